@@ -1,0 +1,2 @@
+// The terminal shell: placeholder entry until the engine lands.
+int main() { return 0; }
