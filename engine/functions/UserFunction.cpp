@@ -8,10 +8,23 @@
 
 namespace ie {
 
+namespace {
+// Calls nest through recursion (a deffunction calling itself); the limit
+// turns runaway recursion into an error instead of a stack overflow.
+constexpr int kMaxCallDepth = 512;
+thread_local int gCallDepth = 0;
+}  // namespace
+
 IIEValue TIEUserFunction::Call(TFunctionCall& call, TIEContext* context) {
     const int n = call.ArgumentCount();
     if (n < fMin) throw EIEException(Format("Too few arguments for %s", fName));
     if (n > fMax) throw EIEException(Format("Too many arguments for %s", fName));
+    if (gCallDepth >= kMaxCallDepth)
+        throw EIEException(Format("Function calls nested deeper than %d levels: %s", kMaxCallDepth, fName));
+    struct TDepth {
+        TDepth() { ++gCallDepth; }
+        ~TDepth() { --gCallDepth; }
+    } depth;
     return Execute(call, context);
 }
 
