@@ -7,8 +7,11 @@
 #include <string>
 
 #include "values/Counted.h"
+#include "values/Value.h"
 
 namespace ie {
+
+class TIEContext;
 
 // DataType codes of tokens (the value kinds they carry).
 enum : int {
@@ -20,6 +23,9 @@ enum : int {
     tkFloat = 6,            // dtFloat
     tkMultiVariable = 16,   // dtMultiVariable
 };
+static_assert(tkWord == int(TIEType::dtAtom) && tkString == int(TIEType::dtString) &&
+              tkInteger == int(TIEType::dtInteger) && tkVariable == int(TIEType::dtVariable) &&
+              tkFloat == int(TIEType::dtFloat) && tkMultiVariable == int(TIEType::dtMultiVariable));
 
 class TIEStreamToken;
 using IStreamToken = TRef<TIEStreamToken>;
@@ -58,6 +64,17 @@ public:
     std::string PrintForm() const;
     // Same DataType, LineNumber and Number.
     bool Equals(const TIEStreamToken& other) const noexcept;
+
+    // The value the token stands for: TrueValue for exactly "TRUE",
+    // FalseValue for exactly "FALSE", NilValue for "nil" in any letter case,
+    // EOFValue for the end token, a new value otherwise; punctuation gives a
+    // string holding DataType in decimal.
+    IIEValue AsValue() const;
+    // A variable token with a context gives the value bound to its name
+    // (EIEException "Unknown variable name: %s" when unbound); otherwise AsValue.
+    IIEValue AsValueIn(TIEContext* context) const;
+    // DataType becomes the value's kind; Text or Number takes its content.
+    void AssignFromValue(const IIEValue& value);
 
     IStreamToken Clone() const { return IStreamToken(new TIEStreamToken(*this)); }
     void Assign(const TIEStreamToken& other) { *this = other; }

@@ -69,7 +69,7 @@ TEST(LexerTokens, SplitsTextIntoTokens) {
         // Line breaks: CR, LF and CR LF count once each.
         {"a\rb\nc\r\nd\n\re", "W:a@1 W:b@2 W:c@3 W:d@4 W:e@6 EOF@6"},
         // Bytes from 128 up belong to words; NUL and other control bytes are blanks.
-        {std::string("\xC3\xA9t\xC3\xA9\x00x\x01y", 9).c_str(), "W:\xC3\xA9t\xC3\xA9@1 EOF@1"},
+        {"\xC3\xA9t\xC3\xA9\x01y\xFF", "W:\xC3\xA9t\xC3\xA9@1 W:y\xFF@1 EOF@1"},
     };
     for (const Case& c : cases) EXPECT_EQ(LexAll(c.input), c.tokens) << "input: " << c.input;
 }
@@ -287,17 +287,32 @@ TEST(LexerTokens, EqualityAndCloning) {
 TEST(LexerTokens, VeryLongWordsAndBinaryInput) {
     std::string big(100000, 'w');
     EXPECT_EQ(FirstToken(big)->Text(), big);
-    // Any byte sequence lexes to an end without crashing; only string
-    // literals can fail.
-    std::string bin;
-    for (int i = 0; i < 20000; ++i) bin += char((i * 7919 + i / 3) & 0xFF);
-    auto lex = LexerOver(bin);
-    int tokens = 0;
-    try {
-        while (!lex->ReadToken()->IsEOF()) ++tokens;
-    } catch (const EIEParseException&) {
+    // Any byte sequence lexes to an end without crashing, through the
+    // construct-wise path as the parser drives it; only string literals can
+    // fail, and reading resumes after them.
+    uint32_t seed = 12345;
+    for (int round = 0; round < 20; ++round) {
+        std::string bin;
+        for (int i = 0; i < 5000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bin += char(seed >> 16);
+            if (round % 2 && i % 7 == 0) bin += "(\"\\;\r?$?0x-e."[seed % 14];
+        }
+        auto lex = LexerOver(bin);
+        int tokens = 0, errors = 0;
+        for (bool done = false; !done && errors < 1000;) {
+            try {
+                if (lex->Depth() == 0) lex->PeekConstructName();
+                done = lex->NextToken()->IsEOF();
+                ++tokens;
+            } catch (const EIEParseException&) {
+                ++errors;
+                lex->SkipConstruct();
+            }
+        }
+        EXPECT_GT(tokens, 0);
+        EXPECT_LT(errors, 1000);
     }
-    EXPECT_GT(tokens, 0);
 }
 
 }  // namespace
