@@ -104,7 +104,7 @@ void TInferenceEngine::ParseString(const std::string& text) {
 }
 
 void TInferenceEngine::LoadFromFile(const std::string& fileName) {
-    TFileStream file(fileName, TFileStream::fmOpenRead);
+    TFileStream file(fileName, fmOpenRead);
     ParseStream(file);
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "parser/NumberText.h"
+#include "values/NumberText.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 

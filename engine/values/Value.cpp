@@ -10,6 +10,7 @@
 #include "functions/FunctionCall.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
+#include "values/NumberText.h"
 #include "values/ValueVector.h"
 
 namespace ie {
@@ -36,83 +37,9 @@ std::string FloatToText4(double v) {
     return buf;
 }
 
-static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+bool TryParseInteger(const std::string& text, int32_t& out) { return TryTextToInteger(text, out); }
 
-bool TryParseInteger(const std::string& text, int32_t& out) {
-    size_t i = 0, n = text.size();
-    bool neg = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
-    if (i >= n) return false;
-    // Hexadecimal: "$", "x", "X", "0x", "0X" then one or more hex digits.
-    size_t hexStart = std::string::npos;
-    if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') hexStart = i + 1;
-    else if (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) hexStart = i + 2;
-    if (hexStart != std::string::npos) {
-        if (hexStart >= n) return false;
-        uint64_t v = 0;
-        for (size_t k = hexStart; k < n; ++k) {
-            int d = HexDigit(text[k]);
-            if (d < 0) return false;
-            v = v * 16 + uint64_t(d);
-            if (v > 0xFFFFFFFFull) return false;
-        }
-        int32_t r = int32_t(uint32_t(v));
-        out = neg ? int32_t(0u - uint32_t(r)) : r;
-        return true;
-    }
-    int64_t v = 0;
-    for (size_t k = i; k < n; ++k) {
-        char c = text[k];
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-        if (v > 2147483648LL) return false;
-    }
-    if (neg) v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return false;
-    out = int32_t(v);
-    return true;
-}
-
-bool TryParseFloat(const std::string& text, double& out) {
-    size_t i = 0, n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    if (i >= n) return false;  // at least one further character
-    size_t digitsStart = i;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
-    }
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t expStart = i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
-        if (i == expStart) return false;
-    }
-    if (i != n) return false;
-    (void)digitsStart;
-    // Words such as "-." or "-e5" match the pattern without digits: value 0.
-    std::string s = text;
-    bool anyDigit = false;
-    for (char c : s) {
-        if (c == 'e' || c == 'E') break;
-        if (c >= '0' && c <= '9') anyDigit = true;
-    }
-    if (!anyDigit) {
-        out = 0.0;
-        return true;
-    }
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return true;
-}
+bool TryParseFloat(const std::string& text, double& out) { return TryTextToFloat(text, out); }
 
 // ---------------------------------------------------------------- TIEObject
 

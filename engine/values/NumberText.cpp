@@ -1,5 +1,5 @@
 // Number readings of the construct language.
-#include "parser/NumberText.h"
+#include "values/NumberText.h"
 
 #include <charconv>
 #include <limits>
