@@ -11,6 +11,8 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -200,14 +202,20 @@ public:
     // --- range-for over entries, enumeration order ---
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+        const_iterator() = default;
         const_iterator(const TGCustomHashtable* t, const Entry* e) : fTable(t), fEntry(e) {}
         const Entry& operator*() const { return *fEntry; }
         const Entry* operator->() const { return fEntry; }
         const_iterator& operator++() { fEntry = fTable->NextInEnumeration(fEntry); return *this; }
         bool operator==(const const_iterator& o) const { return fEntry == o.fEntry; }
     private:
-        const TGCustomHashtable* fTable;
-        const Entry* fEntry;
+        const TGCustomHashtable* fTable = nullptr;
+        const Entry* fEntry = nullptr;
     };
     const_iterator begin() const { return {this, FirstInEnumeration()}; }
     const_iterator end() const { return {this, nullptr}; }

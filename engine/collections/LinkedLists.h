@@ -3,6 +3,8 @@
 // (`TQQueue`, `TQStack`) kept in a plain array.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,12 +145,18 @@ public:
     // Range-for over the items, head first.
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+        const_iterator() = default;
         explicit const_iterator(const Node* n) : fNode(n) {}
         const T& operator*() const { return fNode->Item; }
         const_iterator& operator++() { fNode = fNode->Next; return *this; }
         bool operator==(const const_iterator& o) const { return fNode == o.fNode; }
     private:
-        const Node* fNode;
+        const Node* fNode = nullptr;
     };
     const_iterator begin() const { return const_iterator(fHead); }
     const_iterator end() const { return const_iterator(nullptr); }
