@@ -6,6 +6,7 @@
 #include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
 #include "parser/Streams.h"
+#include "core/IOStreams.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 
@@ -13,6 +14,7 @@ namespace ie {
 
 TInferenceEngine::TInferenceEngine() : fRootContext(this) {
     fParser = std::make_unique<TIEClipsParser>(*this);
+    fIOStreams = std::make_unique<TIOStreams>(*this);
     for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) fPackages.Include(TFunctionPackage(p));
     LoadPackages();
 }
@@ -216,29 +218,6 @@ std::string TInferenceEngine::GlobalsText() {
     for (const auto& [name, declared] : fGlobals)
         out += fParser->PrintGlobals({{name, declared}}) + "\r\n";
     return out;
-}
-
-// ---------------------------------------------------------------- logical streams
-
-void TInferenceEngine::PrintOut(const std::string& logicalName, const std::string& text) {
-    if (logicalName.empty() || logicalName == kStandardOutput) {
-        if (OnPrintOut) OnPrintOut(*this, logicalName, text);
-        return;
-    }
-    if (OnPrintOut) return;
-    throw EIEException(Format("Function is unimplemented or unassigned: %s", "printout"));
-}
-
-std::string TInferenceEngine::ReadLine(const std::string& logicalName) {
-    if (OnReadLine) {
-        std::string text;
-        OnReadLine(*this, logicalName, text);
-        return text;
-    }
-    throw EIEException(Format("The %s event has not been implemented or unassigned.\r\nWarning: Implementation of "
-                              "this function requires a blocking mechanism, \r\nsuch as ShowModal, or the use of "
-                              "threads",
-                              "readline"));
 }
 
 }  // namespace ie

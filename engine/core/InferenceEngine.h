@@ -20,6 +20,7 @@ namespace ie {
 
 class TIEClipsParser;
 class TStream;
+class TIOStreams;
 
 enum class TDuplicateConstructs : uint8_t { dcOverwrite, dcIgnore, dcError };
 enum class TErrorHandling : uint8_t { ehRaiseImmediate, ehRaiseAllAtEnd };
@@ -122,7 +123,8 @@ public:
     // The text of the globals as defglobal constructs.
     std::string GlobalsText();
 
-    // ---- logical streams
+    // ---- logical streams (routing in core/IOStreams.cpp)
+    TIOStreams& IOStreams() noexcept { return *fIOStreams; }
     void PrintOut(const std::string& logicalName, const std::string& text);
     std::string ReadLine(const std::string& logicalName);
 
@@ -137,6 +139,7 @@ private:
     void LoadPackages();
 
     std::unique_ptr<TIEClipsParser> fParser;
+    std::unique_ptr<TIOStreams> fIOStreams;
     TIEContext fRootContext;
     std::unordered_map<std::string, IUserFunction> fFunctions;
     std::vector<std::string> fFunctionOrder;
