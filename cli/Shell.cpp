@@ -97,7 +97,7 @@ int TShell::Interactive() {
         int before = fExitStatus;
         Submit(command);
         fExitStatus = before;  // errors at the prompt are shown, the session goes on
-        if (fExitRequested) break;
+        if (ExitRequested()) break;
     }
     if (!historyFile.empty()) write_history(historyFile.c_str());
     std::printf("\n");

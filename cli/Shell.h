@@ -23,7 +23,7 @@ public:
     int Interactive();
 
     int ExitStatus() const noexcept { return fExitStatus; }
-    bool ExitRequested() const noexcept { return fExitRequested; }
+    bool ExitRequested() const noexcept { return fExitRequested || fEngine->ExitRequested(); }
     TInferenceEngine& Engine() noexcept { return *fEngine; }
 
 private:

@@ -41,7 +41,6 @@ void TInferenceEngine::LoadPackages() {
         std::unique_ptr<TUserPackage> pkg = CreateDefaultPackage(TFunctionPackage(p));
         if (!pkg) continue;
         pkg->AddReasoner(this);
-        pkg->CreateFunctions();
         fLoadedPackages.push_back(std::move(pkg));
     }
     if (OnAddDefaultPackages) OnAddDefaultPackages(*this);

@@ -128,6 +128,10 @@ public:
     void PrintOut(const std::string& logicalName, const std::string& text);
     std::string ReadLine(const std::string& logicalName);
 
+    // ---- ending the program (`exit`): the host checks this after a parse
+    bool ExitRequested() const noexcept { return fExitRequested; }
+    void SetExitRequested(bool b) noexcept { fExitRequested = b; }
+
     // ---- events
     TPrintOutEvent OnPrintOut;
     TReadLineEvent OnReadLine;
@@ -153,6 +157,7 @@ private:
     bool fResetGlobals = true;
     double fFuzzyEqualsThreshold = 0.01;
     int32_t fSymbolIndex = 1;
+    bool fExitRequested = false;
 };
 
 }  // namespace ie

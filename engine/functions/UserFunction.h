@@ -46,7 +46,7 @@ public:
 
     const std::string& FunctionName() const noexcept { return fName; }
     // Renaming re-files the function in every reasoner.
-    void SetFunctionName(const std::string& name);
+    virtual void SetFunctionName(const std::string& name);
     const std::string& Comment() const noexcept { return fComment; }
     void SetComment(const std::string& c) { fComment = c; }
     const std::string& ArgumentString() const noexcept { return fArgumentString; }

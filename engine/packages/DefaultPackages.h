@@ -1,4 +1,5 @@
-// Creates the built-in package object for a member of TFunctionPackages.
+// Creates the built-in package object (with its functions) for a member of
+// TFunctionPackages.
 #pragma once
 
 #include <memory>

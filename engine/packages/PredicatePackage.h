@@ -25,7 +25,7 @@ public:
     TIETypes ValueTypes() const noexcept { return fValueTypes; }
     void SetValueTypes(TIETypes types) { fValueTypes = types; }
     // Renames the function and rebuilds its Comment and ArgumentString.
-    void SetFunctionName(const std::string& name);
+    void SetFunctionName(const std::string& name) override;
 
     // The base data followed by the ValueTypes mask as one integer.
     std::string WriteData() const;
