@@ -142,9 +142,6 @@ std::string PrintCallText(const TFunctionCall& call) {
         const IIEValue& a = call.Argument(i);
         std::string text = a ? a->PrintForm() : std::string();
         if (slotStyle && i > 0) {
-            // A slot-value pair is a multifield "name value "; print it without
-            // the trailing blank inside its parentheses.
-            if (!text.empty() && text.back() == ' ' && a->Is(TIEType::dtList)) text.pop_back();
             out += " (" + text + ")";
         } else {
             out += " " + text;
