@@ -2,6 +2,7 @@
 #include "parser/ClipsParser.h"
 
 #include "core/Context.h"
+#include "core/Fact.h"
 #include "functions/UserFunction.h"
 #include "parser/ClipsLexer.h"
 #include "values/Exceptions.h"
@@ -451,6 +452,12 @@ void TIEClipsParser::ParseDefTypeConstruct() {
     RaiseParseError("ParseDefinedType", "Defined types are not available in this engine");
 }
 IIEValue TIEClipsParser::ParseFactArgument() { RaiseParseError("ParseFact", "Facts are not available in this engine"); }
+TRef<TFact> TIEClipsParser::ParseFactText(const std::string&) {
+    RaiseParseError("ParseFact", "Facts are not available in this engine");
+}
+IIEValue TIEClipsParser::ParseSlotValueText(TFactSlot&, const std::string&) {
+    RaiseParseError("ParseFactSlot", "Facts are not available in this engine");
+}
 
 // ---------------------------------------------------------------- printers
 

@@ -20,6 +20,8 @@ namespace ie {
 
 class TIEClipsStream;
 class TInterpretedFunction;
+class TFact;
+class TFactSlot;
 
 enum class TParsedType : uint8_t {
     ptNone,
@@ -98,6 +100,12 @@ public:
     [[noreturn]] void RaiseParseError(const std::string& context, const std::string& message);
     // The echo text, shortened to its first and last 128 characters when long.
     std::string ShortEcho() const;
+
+    // ---- data read from text for the engine (the data-construct parser)
+    // One fact from its text ("(name value...)" or a template fact).
+    virtual TRef<TFact> ParseFactText(const std::string& text);
+    // A slot value from its printed text (defaults re-created on copies).
+    virtual IIEValue ParseSlotValueText(TFactSlot& slot, const std::string& text);
 
     // ---- printers
     std::string PrintFunCall(const TFunctionCall& call) const;
