@@ -210,6 +210,12 @@ std::string TFuzzyVariable::ParserSetName(const TFuzzySet& set) const {
 
 TRef<TFuzzySet> TFuzzyVariable::NewFuzzySet() const { return MakeRef<TFuzzySet>(); }
 
+TRef<TFuzzySet> TFuzzyVariable::CreateResultSet() {
+    TRef<TFuzzySet> s = CreateSet();
+    Items().Add(s);
+    return s;
+}
+
 void TFuzzyVariable::FuzzySetAdded(TFuzzySet* set) {
     if (auto* l = FuzzyLogic()) l->FuzzySetAdded(set);
 }

@@ -151,6 +151,8 @@ public:
     TDefuzzificationMethod DefuzzificationMethod() const override;
     bool HasTextParser() const override;
     std::string ParserSetName(const TFuzzySet& set) const override;
+    // Results are filed among the terms (not Defined).
+    TRef<TFuzzySet> CreateResultSet() override;
 
     void FuzzySetAdded(TFuzzySet* set) override;
     void FuzzySetDeleted(TFuzzySet* set) override;
