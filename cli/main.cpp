@@ -1,2 +1,68 @@
-// The terminal shell: placeholder entry until the engine lands.
-int main() { return 0; }
+// ie: the terminal shell of the engine. Runs construct files, evaluates
+// text given with -e, or offers an interactive prompt.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Shell.h"
+
+namespace {
+
+void Usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: ie [--watch NAME]... [-e TEXT]... [FILE]...\n"
+                 "  Runs each FILE (construct and command text) in one engine, then each\n"
+                 "  TEXT given with -e. Without files or -e: an interactive prompt on a\n"
+                 "  terminal, or the text read from standard input otherwise.\n"
+                 "  NAME is one of: facts, activations, rules, compilations, statistics, all.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ie::cli::TShell shell;
+    std::vector<std::pair<bool, std::string>> inputs;  // (is file, file name or text)
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            Usage(stdout);
+            return 0;
+        }
+        if (arg == "--watch" || arg == "-w") {
+            if (i + 1 >= argc || !shell.AddWatch(argv[i + 1])) {
+                Usage(stderr);
+                return 2;
+            }
+            ++i;
+        } else if (arg == "-e") {
+            if (i + 1 >= argc) {
+                Usage(stderr);
+                return 2;
+            }
+            inputs.emplace_back(false, argv[++i]);
+        } else {
+            inputs.emplace_back(true, arg);
+        }
+    }
+
+    if (inputs.empty()) {
+        if (isatty(STDIN_FILENO)) return shell.Interactive();
+        std::stringstream all;
+        all << std::cin.rdbuf();
+        shell.Submit(all.str());
+        return shell.ExitStatus();
+    }
+    for (const auto& [isFile, item] : inputs) {
+        if (isFile) shell.RunFile(item);
+        else shell.Submit(item);
+        if (shell.ExitRequested()) break;
+    }
+    return shell.ExitStatus();
+}

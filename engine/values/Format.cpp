@@ -186,7 +186,7 @@ std::string FormatV(std::string_view fmt, std::span<const TFormatArg> args) {
             else if (type == 'f') piece = Fixed(v, prec < 0 ? 2 : prec);
             else if (type == 'g') piece = FloatToStrGeneral(v, prec < 0 ? 15 : prec);
             else if (type == 'n') piece = WithThousands(Fixed(v, prec < 0 ? 2 : prec));
-            else piece = "$" + WithThousands(Fixed(v, prec < 0 ? 2 : prec));
+            else piece = (v < 0 ? "-$" : "$") + WithThousands(Fixed(std::fabs(v), prec < 0 ? 2 : prec));
             break;
         }
         case 'p': {

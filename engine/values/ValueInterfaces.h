@@ -1,10 +1,11 @@
-// Abstract interfaces of the contents a value can carry that are
-// implemented outside the value layer (calls, facts, fuzzy sets). The value
-// layer needs only what it uses to print, hash, compare and read them.
+// Abstract interfaces of contents that a value carries but that live in
+// higher layers (facts, fuzzy sets) and of host objects. The value layer
+// needs only what it uses to print, hash, compare and read them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "values/Counted.h"
 
@@ -27,6 +28,49 @@ public:
     // method of its owning variable).
     virtual double Defuzzify() = 0;
     virtual TRef<IFuzzySet> CloneSet() const = 0;
+};
+
+// A fact carried by a `dtFact` value (implemented by the fact class).
+class IFact : public TCounted {
+public:
+    virtual std::string PrintForm() const = 0;
+    virtual uint32_t HashCode() const = 0;
+    virtual bool FactEquals(const IFact& other) const = 0;
+    // The fact's index in its engine (-1 before it is asserted).
+    virtual int32_t FactIndex() const = 0;
+    // The value of a slot by name; nullptr when the fact has no such slot.
+    virtual TRef<TIEValue> SlotValueByName(const std::string& slot) const = 0;
+};
+
+// A host class (`dtClass`).
+class TIEClass {
+public:
+    virtual ~TIEClass() = default;
+    virtual std::string ClassName() const = 0;
+};
+
+// A host object (`dtObject`). Objects that other parts may destroy while a
+// value owns them tell the owning values through the free notification.
+class TIEObject {
+public:
+    virtual ~TIEObject();
+    virtual std::string ClassName() const = 0;
+    // A copy of the object, or nullptr when the object cannot be copied.
+    virtual TIEObject* CloneObject() const { return nullptr; }
+    // True for objects that live in a component tree (freed elsewhere too).
+    virtual bool IsComponent() const { return false; }
+    // Printed form inside a value; the default is "<Object: class>".
+    virtual std::string ValuePrintForm() const;
+    // Evaluation of a value holding this object; nullptr: the value itself.
+    virtual TRef<TIEValue> EvaluateIn(TIEContext* context) const;
+
+    void AddFreeNotification(TIEValue* value);
+    void RemoveFreeNotification(TIEValue* value);
+    bool Destroying() const { return fDestroying; }
+
+private:
+    std::vector<TIEValue*> fWatchers;
+    bool fDestroying = false;
 };
 
 }  // namespace ie

@@ -1,0 +1,107 @@
+#include "Shell.h"
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "parser/InputCompleteness.h"
+#include "values/Exceptions.h"
+
+namespace ie::cli {
+
+TShell::TShell() : fEngine(std::make_unique<TInferenceEngine>()) {
+    TInferenceEngine& e = *fEngine;
+    e.SetParserErrorHandling(TErrorHandling::ehRaiseAllAtEnd);
+    e.SetParserMaxErrors(20);
+    e.SetTypeChecks(TTypeChecks{TTypeCheck::tcStatic, TTypeCheck::tcDynamic});
+    e.SetFuzzyEqualsThreshold(0.01);
+    e.OnPrintOut = [](TInferenceEngine&, const std::string&, const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    };
+    e.OnReadLine = [](TInferenceEngine&, const std::string&, std::string& text) {
+        std::fflush(stdout);
+        if (!std::getline(std::cin, text)) text = "EOF";
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+    };
+}
+
+bool TShell::AddWatch(const std::string& name) {
+    TConstructWatches w = fEngine->Watch();
+    if (name == "facts") w.Include(TConstructWatch::cwFact);
+    else if (name == "activations") w.Include(TConstructWatch::cwActivation);
+    else if (name == "rules") w.Include(TConstructWatch::cwRule);
+    else if (name == "compilations") w.Include(TConstructWatch::cwCompilation);
+    else if (name == "statistics") w.Include(TConstructWatch::cwStatistics);
+    else if (name == "all") {
+        for (int i = 0; i <= int(TConstructWatch::cwStatistics); ++i) w.Include(TConstructWatch(i));
+    } else {
+        return false;
+    }
+    fEngine->SetWatch(w);
+    return true;
+}
+
+void TShell::Submit(const std::string& text) {
+    try {
+        fEngine->ParseString(text);
+    } catch (const EAbort&) {
+        fExitRequested = true;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::string msg = e.what();
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
+        std::fprintf(stderr, "%s\n", msg.c_str());
+        fExitStatus = 1;
+    }
+    std::fflush(stdout);
+}
+
+void TShell::RunFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "Cannot open file \"%s\"\n", fileName.c_str());
+        fExitStatus = 1;
+        return;
+    }
+    std::stringstream all;
+    all << in.rdbuf();
+    Submit(all.str());
+}
+
+int TShell::Interactive() {
+    std::string historyFile;
+    if (const char* home = std::getenv("HOME")) historyFile = std::string(home) + "/.ie_history";
+    using_history();
+    if (!historyFile.empty()) read_history(historyFile.c_str());
+
+    std::string pending;
+    for (;;) {
+        char* line = readline(pending.empty() ? "ie> " : "... ");
+        if (!line) break;  // end of input
+        std::string text = line;
+        std::free(line);
+        pending += pending.empty() ? text : "\n" + text;
+        if (!IsCompleteInput(pending)) continue;
+        std::string command = pending;
+        pending.clear();
+        if (command.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        add_history(command.c_str());
+        if (!historyFile.empty()) {
+            append_history(1, historyFile.c_str());
+        }
+        int before = fExitStatus;
+        Submit(command);
+        fExitStatus = before;  // errors at the prompt are shown, the session goes on
+        if (ExitRequested()) break;
+    }
+    if (!historyFile.empty()) write_history(historyFile.c_str());
+    std::printf("\n");
+    return 0;
+}
+
+}  // namespace ie::cli

@@ -1,0 +1,35 @@
+// The shell's engine and its connection to the terminal: print-out to
+// standard output verbatim, errors to standard error, `read` from standard
+// input, and the readline prompt.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/InferenceEngine.h"
+
+namespace ie::cli {
+
+class TShell {
+public:
+    TShell();
+
+    // Adds a watch by its shell name; false for an unknown name.
+    bool AddWatch(const std::string& name);
+    // Parses and executes text; an error is reported on standard error.
+    void Submit(const std::string& text);
+    void RunFile(const std::string& fileName);
+    // The prompt; answers the exit status.
+    int Interactive();
+
+    int ExitStatus() const noexcept { return fExitStatus; }
+    bool ExitRequested() const noexcept { return fExitRequested || fEngine->ExitRequested(); }
+    TInferenceEngine& Engine() noexcept { return *fEngine; }
+
+private:
+    std::unique_ptr<TInferenceEngine> fEngine;
+    int fExitStatus = 0;
+    bool fExitRequested = false;
+};
+
+}  // namespace ie::cli

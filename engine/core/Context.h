@@ -1,0 +1,133 @@
+// Evaluation contexts and variable bindings. A context holds the bindings of
+// one evaluation (a rule firing, a deffunction call, a salience evaluation)
+// and chains to its parent; the engine's root context holds the globals.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "values/Value.h"
+
+namespace ie {
+
+class TInferenceEngine;
+
+// A chain of matched facts, as the network hands it to rule firings and
+// to the nodes' tests (position i holds the fact of pattern i).
+class TIEToken {
+public:
+    virtual ~TIEToken() = default;
+    virtual int FactCount() const = 0;
+    virtual IFact* FactAt(int index) const = 0;
+};
+
+// Markers of TBindingInfo::SlotIndex.
+inline const char* const kPatternMarker = "__PATTERN";
+inline const char* const kLocalMarker = "__LOCAL";
+inline const char* const kRuleVariable = "__RULE";
+
+// Where a variable's value is found in a matching token.
+class TBindingInfo : public TIEObject {
+public:
+    TBindingInfo() = default;
+    TBindingInfo(int32_t factIndex, std::string slotIndex, int32_t subIndex)
+        : FactIndex(factIndex), SlotIndex(std::move(slotIndex)), SubIndex(subIndex) {}
+
+    int32_t FactIndex = -2;
+    std::string SlotIndex = kLocalMarker;
+    int32_t SubIndex = -1;
+    // Slot position resolved when the rule is compiled (-1: not resolved).
+    int32_t SlotPosition = -1;
+
+    bool InfoEquals(const TBindingInfo& o) const {
+        return FactIndex == o.FactIndex && SlotIndex == o.SlotIndex && SubIndex == o.SubIndex;
+    }
+    // "FactIdx=0 SlotIdx=a" [+ " SubIdx=n"]
+    std::string Description() const;
+
+    std::string ClassName() const override { return "TBindingInfo"; }
+    TIEObject* CloneObject() const override { return new TBindingInfo(*this); }
+    std::string ValuePrintForm() const override { return "<" + ClassName() + ": " + Description() + ">"; }
+    TRef<TIEValue> EvaluateIn(TIEContext* context) const override;
+};
+
+// A named binding with its value.
+class TBinding : public TBindingInfo {
+public:
+    TBinding() = default;
+    TBinding(std::string name, IIEValue value) : Name(std::move(name)), Value(std::move(value)) {}
+    TBinding(std::string name, int32_t factIndex, int32_t subIndex, std::string slotIndex)
+        : TBindingInfo(factIndex, std::move(slotIndex), subIndex), Name(std::move(name)) {}
+
+    std::string Name;
+    IIEValue Value;
+
+    bool BindingEquals(const TBinding& o) const;
+    std::string ClassName() const override { return "TBinding"; }
+    TIEObject* CloneObject() const override { return new TBinding(*this); }
+    // "name=x value=1 FactIdx=..."
+    std::string Description() const;
+};
+
+class TIEContext {
+public:
+    explicit TIEContext(TInferenceEngine* engine, TIEContext* parent = nullptr)
+        : fEngine(engine), fParent(parent) {}
+    TIEContext(const TIEContext&) = delete;
+    TIEContext& operator=(const TIEContext&) = delete;
+    virtual ~TIEContext() = default;
+
+    TInferenceEngine* Engine() const noexcept { return fEngine; }
+    TIEContext* Parent() const noexcept { return fParent; }
+    TIEContext* Root() noexcept;
+
+    // A new context whose parent is this one (owned by the caller).
+    std::unique_ptr<TIEContext> CreateChild();
+    // Copies the return state to the parent and answers the parent (a root: itself).
+    TIEContext* EndChild();
+
+    bool ReturnFlag() const noexcept { return fReturn; }
+    const IIEValue& ReturnValue() const noexcept { return fReturnValue; }
+    void SetReturnValue(IIEValue v) { fReturnValue = std::move(v); fReturn = true; }
+    void ResetReturn() { fReturn = false; fReturnValue = nullptr; }
+
+    // This context first, then each parent; nullptr when none has the name.
+    TBinding* FindBinding(const std::string& name);
+    // As FindBinding; raises "Unknown variable name: %s" when absent.
+    IIEValue GetVariable(const std::string& name);
+    // Replaces the value where the chain has the name, else adds it here.
+    void SetVariable(const std::string& name, IIEValue value);
+    void SetLocalVariable(const std::string& name, IIEValue value);
+    // Adds (or replaces) a binding of this context itself.
+    void AddVariable(const std::string& name, IIEValue value);
+    // On the root of the chain.
+    void SetGlobal(const std::string& name, IIEValue value);
+    void AddBindingInfo(const std::string& name, int32_t factIndex, int32_t subIndex, const std::string& slotIndex);
+    void ClearBindings();
+    // Removes one binding of this context; false when it had none.
+    bool RemoveBinding(const std::string& name);
+
+    const std::vector<std::unique_ptr<TBinding>>& Bindings() const noexcept { return fBindings; }
+
+    // The fact and token under evaluation by network nodes.
+    IFact* Fact() const noexcept { return fFact; }
+    void SetFact(IFact* f) noexcept { fFact = f; }
+    const TIEToken* Token() const noexcept { return fToken; }
+    void SetToken(const TIEToken* t) noexcept { fToken = t; }
+
+private:
+    TBinding* FindLocal(const std::string& name);
+
+    bool fReturn = false;
+    IIEValue fReturnValue;
+    TInferenceEngine* fEngine;
+    TIEContext* fParent;
+    // Few bindings per context: a linear search beats hashing here.
+    std::vector<std::unique_ptr<TBinding>> fBindings;
+    IFact* fFact = nullptr;
+    const TIEToken* fToken = nullptr;
+};
+
+}  // namespace ie

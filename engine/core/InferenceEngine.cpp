@@ -1,0 +1,222 @@
+// Creation, settings, the function registry, globals and stream routing.
+#include "core/InferenceEngine.h"
+
+#include "functions/FunctionCall.h"
+#include "packages/DefaultPackages.h"
+#include "parser/ClipsLexer.h"
+#include "parser/ClipsParser.h"
+#include "parser/Streams.h"
+#include "core/IOStreams.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+
+namespace ie {
+
+TInferenceEngine::TInferenceEngine() : fRootContext(this) {
+    fParser = std::make_unique<TIEClipsParser>(*this);
+    fIOStreams = std::make_unique<TIOStreams>(*this);
+    for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) fPackages.Include(TFunctionPackage(p));
+    LoadPackages();
+}
+
+TInferenceEngine::~TInferenceEngine() {
+    // Packages unregister their functions from this engine first.
+    fLoadedPackages.clear();
+    fFunctions.clear();
+    fRootContext.ClearBindings();
+}
+
+// ---------------------------------------------------------------- packages
+
+void TInferenceEngine::SetPackages(TFunctionPackages p) {
+    if (p == fPackages) return;
+    fPackages = p;
+    LoadPackages();
+}
+
+void TInferenceEngine::LoadPackages() {
+    fLoadedPackages.clear();
+    for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) {
+        if (!fPackages.Contains(TFunctionPackage(p))) continue;
+        std::unique_ptr<TUserPackage> pkg = CreateDefaultPackage(TFunctionPackage(p));
+        if (!pkg) continue;
+        pkg->AddReasoner(this);
+        fLoadedPackages.push_back(std::move(pkg));
+    }
+    if (OnAddDefaultPackages) OnAddDefaultPackages(*this);
+}
+
+// ---------------------------------------------------------------- symbols
+
+void TInferenceEngine::SetSymbolIndex(int32_t v) noexcept {
+    if (v > fSymbolIndex) fSymbolIndex = v;
+    else ++fSymbolIndex;
+}
+
+std::string TInferenceEngine::NewSymbol(const std::string& prefix) {
+    std::string s = prefix + std::to_string(fSymbolIndex);
+    fSymbolIndex = int32_t(uint32_t(fSymbolIndex) + 1u);
+    return s;
+}
+
+// ---------------------------------------------------------------- parsing
+
+TErrorHandling TInferenceEngine::ParserErrorHandling() const { return fParser->ErrorHandling; }
+void TInferenceEngine::SetParserErrorHandling(TErrorHandling h) { fParser->ErrorHandling = h; }
+int TInferenceEngine::ParserMaxErrors() const { return fParser->MaxErrors; }
+void TInferenceEngine::SetParserMaxErrors(int n) { fParser->MaxErrors = n; }
+
+namespace {
+// Installs a lexer as the parser's stream for one text and restores the
+// previous one afterwards, also after an error.
+class TStreamSwap {
+public:
+    TStreamSwap(TIEClipsParser& parser, TIEClipsStream* lexer) : fParser(parser), fOld(parser.Stream()) {
+        parser.SetStream(lexer);
+    }
+    ~TStreamSwap() { fParser.SetStream(fOld); }
+
+private:
+    TIEClipsParser& fParser;
+    TIEClipsStream* fOld;
+};
+
+class TEngineSymbols : public ISymbolSource {
+public:
+    explicit TEngineSymbols(TInferenceEngine& e) : fEngine(e) {}
+    std::string NewSymbol(const std::string& prefix) override { return fEngine.NewSymbol(prefix); }
+
+private:
+    TInferenceEngine& fEngine;
+};
+}  // namespace
+
+void TInferenceEngine::ParseStream(TStream& stream) {
+    TIEClipsStream lexer(&stream);
+    TEngineSymbols symbols(*this);
+    lexer.SetSymbolSource(&symbols);
+    TStreamSwap swap(*fParser, &lexer);
+    fParser->Parse(true);
+}
+
+void TInferenceEngine::ParseString(const std::string& text) {
+    TStringStream stream(text);
+    ParseStream(stream);
+}
+
+void TInferenceEngine::LoadFromFile(const std::string& fileName) {
+    TFileStream file(fileName, fmOpenRead);
+    ParseStream(file);
+}
+
+IIEValue TInferenceEngine::Eval(const std::string& text) {
+    TStringStream stream(text);
+    TIEClipsStream lexer(&stream);
+    TEngineSymbols symbols(*this);
+    lexer.SetSymbolSource(&symbols);
+    TStreamSwap swap(*fParser, &lexer);
+    IStreamToken token = lexer.NextToken();
+    if (token->IsChar('(')) {
+        lexer.PushBack(token);
+        return fParser->ExecuteFunCall();
+    }
+    if (token->IsEOF()) return NilValue();
+    return token->AsValueIn(&fRootContext);
+}
+
+// ---------------------------------------------------------------- function registry
+
+std::string TInferenceEngine::PrintCall(const TFunctionCall& call) { return fParser->PrintFunCall(call); }
+
+std::string TInferenceEngine::PrintUserFunction(const TIEUserFunction& fn) { return fParser->PrintUserFunction(fn); }
+
+void TInferenceEngine::AddUserFunction(const IUserFunction& fn) {
+    const std::string& name = fn->FunctionName();
+    auto it = fFunctions.find(name);
+    if (it != fFunctions.end()) {
+        if (it->second == fn) return;
+        it->second = fn;
+    } else {
+        fFunctions.emplace(name, fn);
+        fFunctionOrder.push_back(name);
+    }
+    if (OnAddUserFunction) OnAddUserFunction(*this, fn);
+}
+
+void TInferenceEngine::RemoveUserFunction(const IUserFunction& fn) {
+    auto it = fFunctions.find(fn->FunctionName());
+    if (it == fFunctions.end() || it->second != fn) return;
+    IUserFunction keep = it->second;
+    fFunctions.erase(it);
+    for (size_t i = 0; i < fFunctionOrder.size(); ++i)
+        if (fFunctionOrder[i] == keep->FunctionName()) {
+            fFunctionOrder.erase(fFunctionOrder.begin() + long(i));
+            break;
+        }
+    if (OnRemoveUserFunction) OnRemoveUserFunction(*this, keep);
+}
+
+bool TInferenceEngine::FindFunction(const std::string& name, IUserFunction& out) const {
+    auto it = fFunctions.find(name);
+    if (it == fFunctions.end()) return false;
+    out = it->second;
+    return true;
+}
+
+std::vector<IUserFunction> TInferenceEngine::UserFunctions() const {
+    std::vector<IUserFunction> out;
+    out.reserve(fFunctionOrder.size());
+    for (const std::string& n : fFunctionOrder) out.push_back(fFunctions.at(n));
+    return out;
+}
+
+void TInferenceEngine::AddDeffunction(const IUserFunction& fn) {
+    auto it = fFunctions.find(fn->FunctionName());
+    if (it != fFunctions.end() && it->second != fn) {
+        switch (fDuplicateConstructs) {
+        case TDuplicateConstructs::dcIgnore: return;
+        case TDuplicateConstructs::dcError:
+            throw EIEException(Format("Function Name already exists: \"%s\"", fn->FunctionName()));
+        case TDuplicateConstructs::dcOverwrite: {
+            IUserFunction old = it->second;
+            old->RemoveReasoner(this);
+            RemoveUserFunction(old);
+            break;
+        }
+        }
+    }
+    fn->AddReasoner(this);
+}
+
+// ---------------------------------------------------------------- globals
+
+void TInferenceEngine::AddGlobalVariable(const std::string& name, IIEValue declared) {
+    bool found = false;
+    for (auto& g : fGlobals)
+        if (g.first == name) {
+            g.second = declared;
+            found = true;
+        }
+    if (!found) fGlobals.emplace_back(name, declared);
+    IIEValue value = declared;
+    if (value && value->Is(TIEType::dtFunCall)) {
+        auto child = fRootContext.CreateChild();
+        value = value->Evaluate(child.get());
+        child->ResetReturn();
+    }
+    fRootContext.SetGlobal(name, value ? value : NilValue());
+}
+
+void TInferenceEngine::ResetGlobalVariables() {
+    auto copy = fGlobals;
+    for (auto& [name, declared] : copy) AddGlobalVariable(name, declared);
+}
+
+std::string TInferenceEngine::GlobalsText() {
+    std::string out;
+    for (const auto& [name, declared] : fGlobals)
+        out += fParser->PrintGlobals({{name, declared}}) + "\r\n";
+    return out;
+}
+
+}  // namespace ie

@@ -1,0 +1,163 @@
+// The engine: owns one expert system (function registry, globals, root
+// context, parser, packages, and - as they are added - the fact base,
+// templates, rules, network and agenda) and routes its input and output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Context.h"
+#include "functions/UserFunction.h"
+#include "functions/UserPackage.h"
+#include "values/Value.h"
+
+namespace ie {
+
+class TIEClipsParser;
+class TStream;
+class TIOStreams;
+
+enum class TDuplicateConstructs : uint8_t { dcOverwrite, dcIgnore, dcError };
+enum class TErrorHandling : uint8_t { ehRaiseImmediate, ehRaiseAllAtEnd };
+enum class TTypeCheck : uint8_t { tcStatic, tcDynamic };
+enum class TConstructWatch : uint8_t { cwActivation, cwFact, cwRule, cwCompilation, cwStatistics };
+
+// A small set over an enumeration (bit i for the value of ordinal i).
+template <class E>
+class TEnumSet {
+public:
+    constexpr TEnumSet() = default;
+    constexpr TEnumSet(std::initializer_list<E> items) {
+        for (E e : items) fBits |= 1u << unsigned(e);
+    }
+    constexpr bool Contains(E e) const { return (fBits >> unsigned(e)) & 1u; }
+    constexpr void Include(E e) { fBits |= 1u << unsigned(e); }
+    constexpr void Exclude(E e) { fBits &= ~(1u << unsigned(e)); }
+    constexpr bool Empty() const { return fBits == 0; }
+    constexpr uint32_t Bits() const { return fBits; }
+    constexpr bool operator==(const TEnumSet&) const = default;
+
+private:
+    uint32_t fBits = 0;
+};
+
+using TTypeChecks = TEnumSet<TTypeCheck>;
+using TConstructWatches = TEnumSet<TConstructWatch>;
+using TFunctionPackages = TEnumSet<TFunctionPackage>;
+
+using TPrintOutEvent = std::function<void(TInferenceEngine& sender, const std::string& outId, const std::string& text)>;
+using TReadLineEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, std::string& text)>;
+using TUserFunctionEvent = std::function<void(TInferenceEngine& sender, const IUserFunction& fn)>;
+using TNotifyEvent = std::function<void(TInferenceEngine& sender)>;
+
+inline constexpr const char* kStandardOutput = "t";
+
+class TInferenceEngine : public IReasoner {
+public:
+    TInferenceEngine();
+    TInferenceEngine(const TInferenceEngine&) = delete;
+    TInferenceEngine& operator=(const TInferenceEngine&) = delete;
+    ~TInferenceEngine() override;
+
+    // ---- parsing and commands
+    TIEClipsParser& Parser() noexcept { return *fParser; }
+    // Parses construct and command text, filing constructs and executing
+    // top-level calls (the console's Submit).
+    void ParseString(const std::string& text);
+    void ParseStream(TStream& stream);
+    void LoadFromFile(const std::string& fileName);
+    // Parses one call or value from text and evaluates it in the root context.
+    IIEValue Eval(const std::string& text);
+
+    TErrorHandling ParserErrorHandling() const;
+    void SetParserErrorHandling(TErrorHandling h);
+    int ParserMaxErrors() const;
+    void SetParserMaxErrors(int n);
+
+    // ---- settings
+    TTypeChecks TypeChecks() const noexcept { return fTypeChecks; }
+    void SetTypeChecks(TTypeChecks t) noexcept { fTypeChecks = t; }
+    TConstructWatches Watch() const noexcept { return fWatch; }
+    void SetWatch(TConstructWatches w) noexcept { fWatch = w; }
+    TDuplicateConstructs DuplicateConstructs() const noexcept { return fDuplicateConstructs; }
+    void SetDuplicateConstructs(TDuplicateConstructs d) noexcept { fDuplicateConstructs = d; }
+    bool ResetGlobals() const noexcept { return fResetGlobals; }
+    void SetResetGlobals(bool b) noexcept { fResetGlobals = b; }
+    double FuzzyEqualsThreshold() const noexcept { return fFuzzyEqualsThreshold; }
+    void SetFuzzyEqualsThreshold(double t) noexcept { fFuzzyEqualsThreshold = t; }
+    TFunctionPackages Packages() const noexcept { return fPackages; }
+    void SetPackages(TFunctionPackages p);
+
+    // ---- generated symbols
+    int32_t SymbolIndex() const noexcept { return fSymbolIndex; }
+    // A value above the current one is taken; any other only increments.
+    void SetSymbolIndex(int32_t v) noexcept;
+    // prefix + the counter, then the counter increases.
+    std::string NewSymbol(const std::string& prefix);
+
+    // ---- the function registry (IReasoner)
+    std::string PrintCall(const TFunctionCall& call) override;
+    std::string PrintUserFunction(const TIEUserFunction& fn) override;
+    void AddUserFunction(const IUserFunction& fn) override;
+    void RemoveUserFunction(const IUserFunction& fn) override;
+    int FunctionCount() const override { return int(fFunctionOrder.size()); }
+    bool FindFunction(const std::string& name, IUserFunction& out) const override;
+    // Registered functions in the order they were filed.
+    std::vector<IUserFunction> UserFunctions() const;
+    // Files a user-defined function, applying DuplicateConstructs.
+    void AddDeffunction(const IUserFunction& fn);
+
+    // ---- globals and the root context
+    TIEContext& RootContext() noexcept { return fRootContext; }
+    // Files a global's declared value and sets it in the root context (a
+    // call value is evaluated first).
+    void AddGlobalVariable(const std::string& name, IIEValue declared);
+    const std::vector<std::pair<std::string, IIEValue>>& GlobalVariables() const noexcept { return fGlobals; }
+    // Sets every global back to its declared value.
+    void ResetGlobalVariables();
+    // The text of the globals as defglobal constructs.
+    std::string GlobalsText();
+
+    // ---- logical streams (routing in core/IOStreams.cpp)
+    TIOStreams& IOStreams() noexcept { return *fIOStreams; }
+    void PrintOut(const std::string& logicalName, const std::string& text);
+    std::string ReadLine(const std::string& logicalName);
+
+    // ---- ending the program (`exit`): the host checks this after a parse
+    bool ExitRequested() const noexcept { return fExitRequested; }
+    void SetExitRequested(bool b) noexcept { fExitRequested = b; }
+
+    // ---- events
+    TPrintOutEvent OnPrintOut;
+    TReadLineEvent OnReadLine;
+    TUserFunctionEvent OnAddUserFunction;
+    TUserFunctionEvent OnRemoveUserFunction;
+    TNotifyEvent OnAddDefaultPackages;
+
+private:
+    void LoadPackages();
+
+    std::unique_ptr<TIEClipsParser> fParser;
+    std::unique_ptr<TIOStreams> fIOStreams;
+    TIEContext fRootContext;
+    std::unordered_map<std::string, IUserFunction> fFunctions;
+    std::vector<std::string> fFunctionOrder;
+    std::vector<std::pair<std::string, IIEValue>> fGlobals;
+    std::vector<std::unique_ptr<TUserPackage>> fLoadedPackages;
+
+    TTypeChecks fTypeChecks{TTypeCheck::tcStatic};
+    TConstructWatches fWatch;
+    TDuplicateConstructs fDuplicateConstructs = TDuplicateConstructs::dcOverwrite;
+    TFunctionPackages fPackages;
+    bool fResetGlobals = true;
+    double fFuzzyEqualsThreshold = 0.01;
+    int32_t fSymbolIndex = 1;
+    bool fExitRequested = false;
+};
+
+}  // namespace ie

@@ -1,0 +1,154 @@
+#include "functions/FunctionCall.h"
+
+#include <algorithm>
+
+#include "core/Context.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+#include "values/ValueVector.h"
+
+namespace ie {
+
+TFunctionCall::TFunctionCall(IUserFunction fn) : fFunction(std::move(fn)) {
+    if (fFunction) fName = fFunction->FunctionName();
+}
+
+static void NotAKind(const char* word, const std::string& printed, TIEType kind) {
+    throw EIEException(Format("Not a %s type.  Value (%s) is a %s type", word, printed, KindName(kind)));
+}
+
+void TFunctionCall::AddFloat(double v, TIEType kind) {
+    if (kind == TIEType::dtInteger) AddArgument(MakeInteger(int32_t(v)));
+    else if (kind == TIEType::dtFloat) AddArgument(MakeFloat(v));
+    else NotAKind("Float", FloatToText4(v), kind);
+}
+
+void TFunctionCall::AddInteger(int32_t v, TIEType kind) {
+    if (kind == TIEType::dtInteger || kind == TIEType::dtFactId || kind == TIEType::dtDescriptor)
+        AddArgument(IIEValue(new TIEValue(v, kind)));
+    else if (kind == TIEType::dtFloat) AddArgument(MakeFloat(v));
+    else NotAKind("Integer", std::to_string(v), kind);
+}
+
+void TFunctionCall::AddText(const std::string& v, TIEType kind) {
+    if (!TextKinds.Contains(kind)) NotAKind("String", v, kind);
+    AddArgument(IIEValue(new TIEValue(v, kind)));
+}
+
+void TFunctionCall::AddFact(TRef<IFact> fact) { AddArgument(IIEValue(new TIEValue(std::move(fact)))); }
+void TFunctionCall::AddCall(IFunCall call) { AddArgument(IIEValue(new TIEValue(std::move(call)))); }
+void TFunctionCall::AddList(IValueVector list) { AddArgument(IIEValue(new TIEValue(std::move(list)))); }
+
+void TFunctionCall::DeleteArgument(int index) {
+    if (index < 0 || index >= ArgumentCount()) throw EListError(Format("List index out of bounds (%d)", index));
+    fArgs.erase(fArgs.begin() + index);
+}
+
+IIEValue TFunctionCall::Eval(int index, TIEContext* context) const {
+    const IIEValue& a = fArgs[size_t(index)];
+    return a ? a->Evaluate(context) : NilValue();
+}
+
+IIEValue TFunctionCall::Evaluate(TIEContext* context) {
+    if (!fFunction) {
+        IUserFunction fn;
+        if (!fReasoner || !fReasoner->FindFunction(fName, fn))
+            throw EIEException(Format("Function is unimplemented or unassigned: %s", fName));
+        fFunction = fn;
+        fName = fn->FunctionName();
+    }
+    // Keep the function alive while it runs (a deffunction may redefine itself).
+    IUserFunction fn = fFunction;
+    return fn->Call(*this, context);
+}
+
+IIEValue TFunctionCall::EvaluateWrapped(TIEContext* context) {
+    if (!fFunction) throw EIEException(Format("Function is unimplemented or unassigned: %s", fName));
+    try {
+        IUserFunction fn = fFunction;
+        return fn->Call(*this, context);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EIEException(Format("%s error: %s", fName, std::string(e.what())));
+    }
+}
+
+bool TFunctionCall::Equals(const TFunctionCall& other) const {
+    if (&other == this) return true;
+    if (fName != other.fName || fArgs.size() != other.fArgs.size()) return false;
+    for (size_t i = 0; i < fArgs.size(); ++i) {
+        const TIEValue* a = fArgs[i].Get();
+        const TIEValue* b = other.fArgs[i].Get();
+        if (!a || !b) {
+            if (a != b) return false;
+        } else if (!a->Equals(b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t TFunctionCall::HashCode() const {
+    uint32_t h = StringHash(fName);
+    for (const IIEValue& a : fArgs)
+        if (a) h += a->HashCode();
+    return h;
+}
+
+std::string TFunctionCall::PrintForm() const {
+    if (fReasoner) return fReasoner->PrintCall(*this);
+    return PrintCallText(*this);
+}
+
+IFunCall TFunctionCall::Clone() const {
+    IFunCall copy(new TFunctionCall(fReasoner, fName));
+    copy->fComment = fComment;
+    copy->fTag = fTag;
+    copy->fArgs.reserve(fArgs.size());
+    for (const IIEValue& a : fArgs) copy->fArgs.push_back(a ? a->Clone() : IIEValue());
+    // Nested calls are copied, not shared: a call holds per-call state.
+    for (IIEValue& a : copy->fArgs)
+        if (a && a->Is(TIEType::dtFunCall)) a = IIEValue(new TIEValue(a->AsFunCall()->Clone()));
+    return copy;
+}
+
+static std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string PrintCallText(const TFunctionCall& call) {
+    std::string out;
+    if (!call.Comment().empty()) {
+        // Each comment line trimmed; a line without its own ";" gets "; ".
+        const std::string& c = call.Comment();
+        size_t pos = 0;
+        while (pos <= c.size()) {
+            size_t nl = c.find_first_of("\r\n", pos);
+            std::string line = Trim(c.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
+            if (!line.empty() && line[0] != ';') line = "; " + line;
+            out += line + "\r\n";
+            if (nl == std::string::npos) break;
+            pos = nl + 1;
+            if (c[nl] == '\r' && pos < c.size() && c[pos] == '\n') ++pos;
+        }
+    }
+    out += "(" + call.FunctionName();
+    const bool slotStyle = call.FunctionName() == "modify" || call.FunctionName() == "duplicate";
+    for (int i = 0; i < call.ArgumentCount(); ++i) {
+        const IIEValue& a = call.Argument(i);
+        std::string text = a ? a->PrintForm() : std::string();
+        if (slotStyle && i > 0) {
+            out += " (" + text + ")";
+        } else {
+            out += " " + text;
+        }
+    }
+    out += ")";
+    return out;
+}
+
+}  // namespace ie

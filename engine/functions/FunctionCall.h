@@ -1,0 +1,71 @@
+// A parsed call: the function name as written and its raw, unevaluated
+// arguments. The function is resolved on first evaluation and kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "functions/UserFunction.h"
+#include "values/Value.h"
+
+namespace ie {
+
+class TFunctionCall final : public TCounted {
+public:
+    TFunctionCall(IReasoner* reasoner, std::string name) : fReasoner(reasoner), fName(std::move(name)) {}
+    explicit TFunctionCall(IUserFunction fn);
+
+    void AddArgument(IIEValue v) { fArgs.push_back(std::move(v)); }
+    // kind dtInteger truncates, dtFloat keeps; others raise "Not a %s type..." with "Float".
+    void AddFloat(double v, TIEType kind);
+    void AddInteger(int32_t v, TIEType kind);
+    void AddText(const std::string& v, TIEType kind);
+    void AddFact(TRef<IFact> fact);
+    void AddCall(IFunCall call);
+    void AddList(IValueVector list);
+    void ClearArguments() { fArgs.clear(); }
+    void DeleteArgument(int index);
+    void SetArgument(int index, IIEValue v) { fArgs[size_t(index)] = std::move(v); }
+
+    int ArgumentCount() const noexcept { return int(fArgs.size()); }
+    const IIEValue& Argument(int index) const { return fArgs[size_t(index)]; }
+    const std::vector<IIEValue>& Arguments() const noexcept { return fArgs; }
+
+    // Evaluates argument `index` in the context (shorthand for functions).
+    IIEValue Eval(int index, TIEContext* context) const;
+
+    const IUserFunction& Function() const noexcept { return fFunction; }
+    void SetFunction(IUserFunction fn) { fFunction = std::move(fn); }
+    IReasoner* Reasoner() const noexcept { return fReasoner; }
+    void SetReasoner(IReasoner* r) noexcept { fReasoner = r; }
+    const std::string& FunctionName() const noexcept { return fName; }
+    void SetFunctionName(const std::string& n) { fName = n; }
+    const std::string& Comment() const noexcept { return fComment; }
+    void SetComment(const std::string& c) { fComment = c; }
+    int32_t Tag() const noexcept { return fTag; }
+    void SetTag(int32_t t) noexcept { fTag = t; }
+
+    // Resolves the function through the reasoner and calls it.
+    IIEValue Evaluate(TIEContext* context);
+    // Runs the resolved function; any error becomes "%s error: %s".
+    IIEValue EvaluateWrapped(TIEContext* context);
+
+    bool Equals(const TFunctionCall& other) const;
+    uint32_t HashCode() const;
+    std::string PrintForm() const;
+    IFunCall Clone() const;
+
+private:
+    IReasoner* fReasoner = nullptr;
+    std::vector<IIEValue> fArgs;
+    IUserFunction fFunction;
+    std::string fName;
+    int32_t fTag = 0;
+    std::string fComment;
+};
+
+// The printer of calls used when no reasoner is at hand (the parser's printer
+// does the same).
+std::string PrintCallText(const TFunctionCall& call);
+
+}  // namespace ie

@@ -1,0 +1,19 @@
+#include "packages/DefaultPackages.h"
+
+#include "packages/MathPackage.h"
+#include "packages/PredicatePackage.h"
+#include "packages/StringPackage.h"
+
+namespace ie {
+
+// Each package creates its functions when it is constructed.
+std::unique_ptr<TUserPackage> CreateDefaultPackage(TFunctionPackage which) {
+    switch (which) {
+    case TFunctionPackage::pMath: return std::make_unique<TMathPackage>();
+    case TFunctionPackage::pPredicate: return std::make_unique<TPredicatePackage>();
+    case TFunctionPackage::pString: return std::make_unique<TStringPackage>();
+    default: return nullptr;
+    }
+}
+
+}  // namespace ie

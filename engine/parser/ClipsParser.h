@@ -1,0 +1,131 @@
+// The parser and command interpreter of the construct language: it reads
+// the lexer's tokens, files every construct in the engine and executes every
+// top-level call, printing its result. It also holds the printers that write
+// constructs back as text this parser reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/InferenceEngine.h"
+#include "functions/FunctionCall.h"
+#include "parser/StreamToken.h"
+#include "values/Value.h"
+#include "values/ValueVector.h"
+
+namespace ie {
+
+class TIEClipsStream;
+class TInterpretedFunction;
+
+enum class TParsedType : uint8_t {
+    ptNone,
+    ptValue,
+    ptFunCall,
+    ptRule,
+    ptFactSet,
+    ptFactTemplate,
+    ptFunction,
+    ptGlobals,
+    ptDefType,
+    ptEOF,
+};
+
+class TIEClipsParser;
+using TParseEvent =
+    std::function<void(TIEClipsParser& sender, TParsedType parsedType, void* object, const IIEValue& value)>;
+using TParseFunCallEvent = std::function<void(TIEClipsParser& sender, const IFunCall& call)>;
+using TParseFunctionEvent = std::function<void(TIEClipsParser& sender, const IUserFunction& fn)>;
+using TParseVariableEvent =
+    std::function<void(TIEClipsParser& sender, const std::string& varName, const IIEValue& value)>;
+
+// The 1-based argument positions of a slot function at which a parenthesised
+// argument is a slot-value pair; First 0 means every one is a fact.
+struct TSlotFunctionRange {
+    uint16_t First = 0;
+    uint16_t Last = 65535;
+};
+
+class TIEClipsParser {
+public:
+    // Deepest nesting of parenthesised calls the parser accepts.
+    static constexpr int kMaxNesting = 256;
+
+    explicit TIEClipsParser(TInferenceEngine& engine);
+    virtual ~TIEClipsParser() = default;
+
+    TInferenceEngine& Engine() noexcept { return fEngine; }
+    TIEClipsStream* Stream() const noexcept { return fStream; }
+    void SetStream(TIEClipsStream* stream) noexcept { fStream = stream; }
+    int LineNumber() const;
+
+    // ---- settings
+    TErrorHandling ErrorHandling = TErrorHandling::ehRaiseImmediate;
+    int MaxErrors = 10;
+    bool StaticChecks = true;
+    bool StrictTemplates = false;
+    std::map<std::string, TSlotFunctionRange> SlotFunctions;
+    void SetSlotFunction(const std::string& name, int first, int last);
+
+    // ---- events
+    TParseEvent OnParse;
+    TParseFunCallEvent OnParseFunCall;
+    TParseFunctionEvent OnParseFunction;
+    TParseVariableEvent OnParseVariable;
+
+    // ---- the command loop
+    // Parses and runs every item; errors at once or collected (ErrorHandling).
+    void Parse(bool execute);
+    // One top-level item; false once the end of input is reached.
+    bool ParseNext(bool execute);
+    // The kind of the item the token starts.
+    TParsedType GetConstructType(const IStreamToken& token);
+
+    // ---- expressions
+    IFunCall ParseFunCall();
+    IIEValue ExecuteFunCall();
+    IIEValue ParseValue();
+    IIEValue ParseValuePair();
+    ISingletonsVector ParseFuzzyPoints();
+    TRef<TInterpretedFunction> ParseFunction();
+    void ParseGlobalVariables();
+    void ParseVariable();
+
+    // Raises EIEParseException "Parsing Error, %s in %s at line %s: %s".
+    [[noreturn]] void RaiseParseError(const std::string& context, const std::string& message);
+    // The echo text, shortened to its first and last 128 characters when long.
+    std::string ShortEcho() const;
+
+    // ---- printers
+    std::string PrintFunCall(const TFunctionCall& call) const;
+    std::string PrintUserFunction(const TIEUserFunction& fn) const;
+    std::string PrintGlobalVariable(const std::string& name, const IIEValue& value) const;
+    std::string PrintGlobals(const std::vector<std::pair<std::string, IIEValue>>& globals) const;
+
+protected:
+    // Constructs filed by the data and rule parsers; each answers the object
+    // it filed for OnParse (or nullptr).
+    virtual void ParseRuleConstruct();
+    virtual void ParseFactSetConstruct();
+    virtual void ParseFactTemplateConstruct();
+    virtual void ParseDefTypeConstruct();
+    // A parenthesised argument of a fact-taking slot function.
+    virtual IIEValue ParseFactArgument();
+
+    IStreamToken Next();
+    void PushBack(const IStreamToken& token);
+    IIEValue TokenValue(const IStreamToken& token) const;
+
+private:
+    IIEValue ParseCallArgumentParen(const std::string& fnName, int position);
+    IIEValue ParseFuzzyCoordinate();
+
+    TInferenceEngine& fEngine;
+    TIEClipsStream* fStream = nullptr;
+    int fNesting = 0;
+};
+
+}  // namespace ie

@@ -1,0 +1,191 @@
+// The tagged value of the language: every symbol, number, string, variable,
+// call, fact, multifield and fuzzy set the engine handles is one TIEValue,
+// shared through counted references (IIEValue).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "values/Counted.h"
+#include "values/ValueInterfaces.h"
+#include "values/ValueTypes.h"
+
+namespace ie {
+
+class TIEValue;
+class TValueVector;
+class TSingletonsVector;
+class TFunctionCall;
+
+using IIEValue = TRef<TIEValue>;
+using IValueVector = TRef<TValueVector>;
+using ISingletonsVector = TRef<TSingletonsVector>;
+using IFunCall = TRef<TFunctionCall>;
+
+using TIEValueChangeEvent = std::function<void(const IIEValue& sender)>;
+
+class TIEValue final : public TCounted {
+public:
+    TIEValue() = default;
+    // kind: dtInteger, dtFactId or dtDescriptor; others raise "Value and type mismatch".
+    explicit TIEValue(int32_t value, TIEType kind = TIEType::dtInteger);
+    // kind: one of TextKinds.
+    TIEValue(std::string text, TIEType kind);
+    explicit TIEValue(double value);
+    explicit TIEValue(IValueVector list);
+    explicit TIEValue(TRef<IFuzzySet> fuzzy);
+    explicit TIEValue(TRef<IFact> fact);
+    explicit TIEValue(IFunCall call);
+    explicit TIEValue(ISingletonsVector points);
+    TIEValue(const TIEValue&) = delete;
+    TIEValue& operator=(const TIEValue&) = delete;
+    ~TIEValue() override;
+
+    TIEType DType() const noexcept { return fType; }
+    bool Is(TIEType k) const noexcept { return fType == k; }
+
+    // Raw access without conversion, for hot paths that know the kind.
+    const std::string& Text() const noexcept { return fText; }
+    int32_t RawInteger() const noexcept { return fData.i; }
+    double RawFloat() const noexcept { return fData.d; }
+    TValueVector* RawList() const noexcept;
+    IFact* RawFact() const noexcept;
+
+    // Converting getters (see the kind table); a kind not accepted raises
+    // "Not a %s type.  Value (%s) is a %s type".
+    std::string AsAtom() const { return AsText(); }
+    std::string AsString() const { return AsText(); }
+    std::string AsVariable() const { return AsText(); }
+    std::string AsMultiVariable() const { return AsText(); }
+    std::string AsSlot() const { return AsText(); }
+    std::string AsMultiSlot() const { return AsText(); }
+    int32_t AsInteger() const;
+    double AsFloat() const { return AsNumeric(); }
+    double AsNumeric() const;
+    int32_t AsFactId() const;
+    int32_t AsDescriptor() const;
+    uintptr_t AsExternalAddress() const;
+    TIEObject* AsObject() const;
+    TIEObject* AsOwnedObject() const { return AsObject(); }
+    const TIEClass* AsClass() const;
+    TRef<IFact> AsFact() const;
+    IFunCall AsFunCall() const;
+    IValueVector AsList() const;
+    TRef<IFuzzySet> AsFuzzy() const;
+    ISingletonsVector AsSingletons() const;
+
+    // Setters: release the current content, store the new kind and content,
+    // then fire OnChange.
+    void SetAsAtom(const std::string& v) { SetText(v, TIEType::dtAtom); }
+    void SetAsString(const std::string& v) { SetText(v, TIEType::dtString); }
+    void SetAsVariable(const std::string& v) { SetText(v, TIEType::dtVariable); }
+    void SetAsMultiVariable(const std::string& v) { SetText(v, TIEType::dtMultiVariable); }
+    void SetAsSlot(const std::string& v) { SetText(v, TIEType::dtSlot); }
+    void SetAsMultiSlot(const std::string& v) { SetText(v, TIEType::dtMultiSlot); }
+    void SetAsInteger(int32_t v) { SetInt(v, TIEType::dtInteger); }
+    void SetAsFactId(int32_t v) { SetInt(v, TIEType::dtFactId); }
+    void SetAsDescriptor(int32_t v) { SetInt(v, TIEType::dtDescriptor); }
+    void SetAsFloat(double v);
+    void SetAsExternalAddress(uintptr_t v);
+    void SetAsObject(TIEObject* obj);
+    void SetAsOwnedObject(TIEObject* obj);
+    void SetAsClass(const TIEClass* cls);
+    void SetAsFact(TRef<IFact> fact);
+    void SetAsFunCall(IFunCall call);
+    void SetAsList(IValueVector list);
+    void SetAsFuzzy(TRef<IFuzzySet> fuzzy);
+    void SetAsSingletons(ISingletonsVector points);
+
+    int32_t Tag() const noexcept { return fTag; }
+    void SetTag(int32_t tag) noexcept { fTag = tag; }
+    const TIEValueChangeEvent* OnChange() const noexcept { return fOnChange.get(); }
+    void SetOnChange(TIEValueChangeEvent handler);
+
+    bool IsOwned() const noexcept { return fType == TIEType::dtObject && fOwned; }
+
+    // Strict equality (eq) and value equality (eq*); both follow the kind of
+    // this value.
+    bool Equals(const TIEValue* other) const;
+    bool ValueEquals(const TIEValue* other) const;
+    uint32_t HashCode() const;
+    std::string PrintForm() const;
+    // The value in a context: variables are looked up, calls run, binding
+    // references read from the matched facts; anything else is itself.
+    IIEValue Evaluate(TIEContext* context);
+
+    // Releases the content without firing OnChange.
+    void Clear();
+    // A new value assigned from this one (a multifield's clone shares its vector).
+    IIEValue Clone() const;
+    // Copies kind, content and Tag (contents shared; owned objects copied).
+    void Assign(const TIEValue& source);
+    // Copies through the getters: a multifield is cloned, a class is not copied.
+    void AssignValue(const TIEValue& source);
+
+    // Called by an owned component that is being destroyed elsewhere.
+    void ObjectDestroyed(TIEObject* obj);
+
+private:
+    std::string AsText() const;
+    [[noreturn]] void NotA(const char* word) const;
+    void SetText(const std::string& v, TIEType kind);
+    void SetInt(int32_t v, TIEType kind);
+    void SetCounted(TCounted* content, TIEType kind);
+    void ReleaseContent();
+    void Changed();
+    TCounted* Counted() const noexcept { return static_cast<TCounted*>(fData.p); }
+
+    union Payload {
+        int32_t i;
+        double d;
+        void* p;
+        uintptr_t addr;
+    };
+
+    std::string fText;
+    Payload fData{};
+    TIEType fType = TIEType::dtNone;
+    bool fOwned = false;
+    int32_t fTag = 0;
+    std::unique_ptr<TIEValueChangeEvent> fOnChange;
+};
+
+// Shared constants, created once and kept for the life of the process.
+const IIEValue& TrueValue();
+const IIEValue& FalseValue();
+const IIEValue& NilValue();
+const IIEValue& EmptyListValue();
+const IIEValue& CatchValue();
+const IIEValue& ExceptValue();
+const IIEValue& FinallyValue();
+const IIEValue& ThenValue();
+const IIEValue& ElseValue();
+const IIEValue& DoValue();
+const IIEValue& EOFValue();
+const IIEValue& PiValue();
+bool IsSharedConstant(const TIEValue* v);
+
+// TRUE or FALSE.
+inline const IIEValue& BoolValue(bool b) { return b ? TrueValue() : FalseValue(); }
+
+// Convenience constructors.
+inline IIEValue MakeInteger(int32_t v) { return IIEValue(new TIEValue(v)); }
+inline IIEValue MakeFloat(double v) { return IIEValue(new TIEValue(v)); }
+inline IIEValue MakeAtom(std::string s) { return IIEValue(new TIEValue(std::move(s), TIEType::dtAtom)); }
+inline IIEValue MakeString(std::string s) { return IIEValue(new TIEValue(std::move(s), TIEType::dtString)); }
+IIEValue MakeList(IValueVector list);
+
+// 32-bit string hash: h*31+c over all characters below 16 characters, else
+// over every (length div 8)-th character.
+uint32_t StringHash(const std::string& s);
+
+// The run time's "%.4f" ("." always the decimal separator).
+std::string FloatToText4(double v);
+
+// Number readings of a text (the lexer's number words); the whole text must match.
+bool TryParseInteger(const std::string& text, int32_t& out);
+bool TryParseFloat(const std::string& text, double& out);
+
+}  // namespace ie

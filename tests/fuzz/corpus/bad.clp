@@ -1,0 +1,2 @@
+; comment
+(integerp 0x1F) (floatp -e5) "unterminated

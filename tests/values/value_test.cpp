@@ -1,0 +1,167 @@
+// Values: conversions, printed forms, equalities, hashing and copying.
+#include <gtest/gtest.h>
+
+#include "values/Exceptions.h"
+#include "values/Value.h"
+#include "values/ValueVector.h"
+
+using namespace ie;
+
+namespace {
+
+IIEValue Text(const std::string& s, TIEType k) { return IIEValue(new TIEValue(s, k)); }
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EIEException& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(Value, TextGettersConvertNumbersAndRefuseOtherKinds) {
+    EXPECT_EQ(MakeInteger(-12)->AsString(), "-12");
+    EXPECT_EQ(MakeFloat(1.5)->AsString(), "1.5000");
+    IIEValue id(new TIEValue(3, TIEType::dtFactId));
+    EXPECT_EQ(ErrorOf([&] { id->AsString(); }), "Not a string type.  Value (<Fact-3>) is a dtFactId type");
+}
+
+TEST(Value, NumericReadings) {
+    EXPECT_EQ(MakeAtom("7.9")->AsInteger(), 7);
+    EXPECT_EQ(MakeAtom("0x1F")->AsInteger(), 31);
+    EXPECT_EQ(MakeFloat(-2.7)->AsInteger(), -2);
+    EXPECT_EQ(ErrorOf([] { MakeString("abc")->AsInteger(); }),
+              "Not a integer type.  Value (\"abc\") is a dtString type");
+    EXPECT_EQ(NilValue()->AsNumeric(), 0.0);
+    EXPECT_EQ(ErrorOf([] { MakeAtom("")->AsNumeric(); }), "Not a numeric type.  Value () is a dtAtom type");
+    EXPECT_EQ(MakeString("2.5")->AsNumeric(), 2.5);
+    // A float too large for 32 bits is refused rather than wrapped.
+    EXPECT_NE(ErrorOf([] { MakeFloat(1e20)->AsInteger(); }), "(no error)");
+}
+
+TEST(Value, PrintedForms) {
+    struct Case {
+        IIEValue value;
+        std::string printed;
+    } cases[] = {
+        {Text("a\"b\\c", TIEType::dtString), "\"a\\\"b\\\\c\""},
+        {Text("x", TIEType::dtVariable), "?x"},
+        {Text("x", TIEType::dtMultiVariable), "$?x"},
+        {IIEValue(new TIEValue(5, TIEType::dtFactId)), "<Fact-5>"},
+        {IIEValue(new TIEValue(5, TIEType::dtDescriptor)), "<UNKNOWN>"},
+        {MakeFloat(2), "2.0000"},
+        {MakeInteger(-4), "-4"},
+        {IIEValue(new TIEValue()), ""},
+        {EmptyListValue(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value->PrintForm(), c.printed);
+
+    IValueVector v(new TValueVector());
+    v->Add(MakeAtom("a"));
+    v->Add(MakeInteger(1));
+    v->Add(MakeString("x"));
+    EXPECT_EQ(MakeList(v)->PrintForm(), "a 1 \"x\" ");
+}
+
+TEST(Value, StrictAndValueEquality) {
+    struct Case {
+        IIEValue a, b;
+        bool equals, valueEquals;
+    } cases[] = {
+        {MakeInteger(3), MakeFloat(3.0), false, true},
+        {MakeAtom("abc"), MakeString("abc"), false, true},
+        {MakeInteger(3), MakeFloat(3.5), false, true},  // 3.5 read as an integer
+        {MakeFloat(3.5), MakeInteger(3), false, false},
+        {MakeAtom("abc"), MakeAtom("abc"), true, true},
+        {MakeAtom("abc"), MakeAtom("ABC"), false, false},
+        {MakeInteger(1), MakeAtom("x"), false, false},  // unreadable: unequal, no error
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a->Equals(c.b.Get()), c.equals) << c.a->PrintForm() << " " << c.b->PrintForm();
+        EXPECT_EQ(c.a->ValueEquals(c.b.Get()), c.valueEquals) << c.a->PrintForm() << " " << c.b->PrintForm();
+    }
+    EXPECT_FALSE(MakeInteger(1)->Equals(nullptr));
+}
+
+TEST(Value, StringHashSamplesLongTexts) {
+    std::string s15 = "abcdefghijklmno";
+    uint32_t h = 0;
+    for (char c : s15) h = h * 31 + uint8_t(c);
+    EXPECT_EQ(StringHash(s15), h);
+    std::string s16 = "abcdefghijklmnop";  // step 2: positions 1, 3, ..., 15
+    h = 0;
+    for (size_t i = 0; i < 16; i += 2) h = h * 31 + uint8_t(s16[i]);
+    EXPECT_EQ(StringHash(s16), h);
+    EXPECT_EQ(MakeAtom("abc")->HashCode(), MakeString("abc")->HashCode());
+}
+
+TEST(Value, CloningSharesOrCopiesMultifields) {
+    IValueVector v(new TValueVector());
+    v->Add(MakeInteger(1));
+    IIEValue list = MakeList(v);
+    IIEValue clone = list->Clone();
+    EXPECT_EQ(clone->RawList(), v.Get());  // a value's clone shares the vector
+    IValueVector copy = v->Clone();
+    EXPECT_NE(copy->Item(0).Get(), v->Item(0).Get());  // the vector's clone copies the items
+    EXPECT_TRUE(copy->Equals(*v));
+
+    IIEValue assigned(new TIEValue());
+    assigned->AssignValue(*list);
+    EXPECT_NE(assigned->RawList(), v.Get());
+    EXPECT_TRUE(assigned->Equals(list.Get()));
+}
+
+TEST(Value, ConstructorsCheckTheKind) {
+    EXPECT_EQ(ErrorOf([] { TIEValue v(1, TIEType::dtAtom); }), "Value and type mismatch");
+    EXPECT_EQ(ErrorOf([] { TIEValue v("x", TIEType::dtInteger); }), "Value and type mismatch");
+}
+
+namespace {
+struct TWidget : TIEObject {
+    static int alive;
+    TWidget() { ++alive; }
+    ~TWidget() override { --alive; }
+    std::string ClassName() const override { return "TWidget"; }
+    bool IsComponent() const override { return true; }
+};
+int TWidget::alive = 0;
+}  // namespace
+
+TEST(Value, OwnedObjectsAreFreedOnceAndWatched) {
+    {
+        IIEValue v(new TIEValue());
+        v->SetAsOwnedObject(new TWidget());
+        EXPECT_TRUE(v->IsOwned());
+        EXPECT_EQ(v->PrintForm(), "<Object: TWidget>");
+        v->Clear();
+        EXPECT_EQ(TWidget::alive, 0);
+    }
+    IIEValue v(new TIEValue());
+    auto* w = new TWidget();
+    v->SetAsOwnedObject(w);
+    delete w;  // destroyed elsewhere: the value lets go without a second free
+    EXPECT_EQ(v->DType(), TIEType::dtNone);
+    EXPECT_EQ(ErrorOf([&] { v->Clone()->SetAsOwnedObject(nullptr); }), "(no error)");
+    IIEValue u(new TIEValue());
+    u->SetAsOwnedObject(new TWidget());
+    EXPECT_EQ(ErrorOf([&] { u->Clone(); }), "Uncloneable value.  Value owned an object of TWidget class type");
+}
+
+TEST(Value, ChangeEventFiresOnSetButNotOnClear) {
+    IIEValue v(new TIEValue());
+    int changes = 0;
+    v->SetOnChange([&](const IIEValue&) { ++changes; });
+    v->SetAsInteger(3);
+    v->SetAsAtom("x");
+    v->Clear();
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(ValueVector, IndexErrorsAndKindSetText) {
+    TValueVector v;
+    EXPECT_THROW(v.Item(0), EListError);
+    EXPECT_EQ(KindSetText({TIEType::dtAtom, TIEType::dtMultiSlot}, ", ", true), "[Atom, MultiSlot]");
+}
