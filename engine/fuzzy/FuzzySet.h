@@ -141,6 +141,10 @@ public:
 
     // Same points (each coordinate within the tolerance) in the same order.
     bool SamePoints(const TFuzzySet& other) const;
+    // The graded match of fuzzy patterns: against a fuzzy value, equal when
+    // the match strength reaches the variable's threshold; against a number,
+    // when the membership there is above it; never against other kinds.
+    bool MatchesValue(const TIEValue& other) const;
 
 protected:
     // A new, unlinked instance of the set's own class.

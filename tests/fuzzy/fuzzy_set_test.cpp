@@ -8,6 +8,7 @@
 #include "fuzzy/FuzzyLogic.h"
 #include "fuzzy/IFuzzy.h"
 #include "values/Exceptions.h"
+#include "values/Value.h"
 
 using namespace ie;
 
@@ -486,4 +487,32 @@ TEST(FuzzyNames, LongUnionChainsAreCheap) {
     for (int i = 0; i < 200000; ++i) acc = a->Union(*acc);
     EXPECT_EQ(acc->Name().substr(0, 10), "a or [a or");
     acc = nullptr;
+}
+
+// ---- equality through values
+
+TEST(FuzzyEquality, StructuralEqualityAndGradedMatch) {
+    TRef<TIFuzzyVariable> v = MakeRef<TIFuzzyVariable>();
+    v->SetMaximum(10);
+    v->SetThreshold(0.3);
+    auto a = SetOf({{0, 0}, {4, 1}, {8, 0}}, v.Get());
+    auto same = SetOf({{0, 0}, {4.00005, 1}, {8, 0}}, v.Get());
+    auto other = SetOf({{2, 0}, {6, 1}, {10, 0}}, v.Get());
+    auto far = SetOf({{9, 0}, {10, 1}}, v.Get());
+    TIEValue va{TRef<IFuzzySet>(a)}, vsame{TRef<IFuzzySet>(same)}, vother{TRef<IFuzzySet>(other)},
+        vfar{TRef<IFuzzySet>(far)};
+    TIEValue num(4.0);
+
+    EXPECT_TRUE(va.Equals(&vsame));
+    EXPECT_TRUE(vsame.Equals(&va));
+    EXPECT_FALSE(va.Equals(&vother));
+    EXPECT_TRUE(va.ValueEquals(&vsame));
+    EXPECT_FALSE(va.ValueEquals(&num));
+    EXPECT_FALSE(num.ValueEquals(&va));
+    EXPECT_FALSE(va.Equals(&num));
+
+    EXPECT_TRUE(a->MatchesValue(vother));   // overlap 0.75 >= 0.3
+    EXPECT_FALSE(a->MatchesValue(vfar));    // overlap ~0.06
+    EXPECT_TRUE(a->MatchesValue(num));      // membership 1 > 0.3
+    EXPECT_FALSE(a->MatchesValue(TIEValue(7.9)));
 }
