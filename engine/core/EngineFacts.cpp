@@ -128,6 +128,7 @@ void TInferenceEngine::Clear() {
         if (fn->IsInterpreted()) {
             fn->RemoveReasoner(this);
             RemoveUserFunction(fn);
+            static_cast<TInterpretedFunction*>(fn.Get())->Discard();
         }
     fIOStreams->Clear();
     if (!fDestroying) CreateSpecialConstructs();
