@@ -14,6 +14,7 @@
 #include "core/Context.h"
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
+#include "parser/StreamToken.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -52,6 +53,7 @@ using TFunctionPackages = TEnumSet<TFunctionPackage>;
 
 using TPrintOutEvent = std::function<void(TInferenceEngine& sender, const std::string& outId, const std::string& text)>;
 using TReadLineEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, std::string& text)>;
+using TReadTokenEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, IStreamToken& token)>;
 using TUserFunctionEvent = std::function<void(TInferenceEngine& sender, const IUserFunction& fn)>;
 using TNotifyEvent = std::function<void(TInferenceEngine& sender)>;
 
@@ -123,10 +125,21 @@ public:
     // The text of the globals as defglobal constructs.
     std::string GlobalsText();
 
-    // ---- logical streams (routing in core/IOStreams.cpp)
+    // ---- logical streams, capture, batch, text to value (core/IOStreams.cpp)
     TIOStreams& IOStreams() noexcept { return *fIOStreams; }
     void PrintOut(const std::string& logicalName, const std::string& text);
     std::string ReadLine(const std::string& logicalName);
+    IStreamToken ReadToken(const std::string& logicalName);
+    bool DribbleOn(const std::string& fileName);
+    bool DribbleOff();
+    bool Batch(TStream& stream);
+    bool BatchFile(const std::string& fileName);
+    // A value of the kind read from text; raises "Unable to parse strings of
+    // %s at this time" for kinds that have no text form.
+    IIEValue ValueFromText(const std::string& text, TIEType kind);
+    // The storage table of `store`, `fetch` and `clear-storage` (separate
+    // from globals and bindings; an absent value is stored as nullptr).
+    std::unordered_map<std::string, IIEValue>& Storage() noexcept { return fStorage; }
 
     // ---- ending the program (`exit`): the host checks this after a parse
     bool ExitRequested() const noexcept { return fExitRequested; }
@@ -135,6 +148,7 @@ public:
     // ---- events
     TPrintOutEvent OnPrintOut;
     TReadLineEvent OnReadLine;
+    TReadTokenEvent OnReadToken;
     TUserFunctionEvent OnAddUserFunction;
     TUserFunctionEvent OnRemoveUserFunction;
     TNotifyEvent OnAddDefaultPackages;
@@ -149,6 +163,7 @@ private:
     std::vector<std::string> fFunctionOrder;
     std::vector<std::pair<std::string, IIEValue>> fGlobals;
     std::vector<std::unique_ptr<TUserPackage>> fLoadedPackages;
+    std::unordered_map<std::string, IIEValue> fStorage;
 
     TTypeChecks fTypeChecks{TTypeCheck::tcStatic};
     TConstructWatches fWatch;
