@@ -64,6 +64,14 @@ IStreamToken ReadPlainWord(TGTextStream& stream) {
     return IStreamToken(new TIEStreamToken(tkWord, std::move(word), 0.0, 0));
 }
 
+// Writes what a stream still buffers before it is closed; a write that
+// fails (a stream opened for reading, a full disk) raises instead of losing
+// the text silently in the stream's destructor.
+void FlushBeforeClose(TGTextStream& stream, const std::string& name) {
+    if (stream.State() == TGBufferStream::bsWriting && !stream.FlushBuffer())
+        throw EStreamError(Format("Stream write error: %s", name));
+}
+
 }  // namespace
 
 bool FileAccessFromText(const std::string& text, TFileAccess& access) {
@@ -94,7 +102,12 @@ void TIOStreams::Add(const std::string& name, std::unique_ptr<TGTextStream> stre
         return;
     }
     switch (fEngine.DuplicateConstructs()) {
-    case TDuplicateConstructs::dcOverwrite: it->Stream = std::move(stream); break;
+    case TDuplicateConstructs::dcOverwrite: {
+        std::unique_ptr<TGTextStream> closing = std::move(it->Stream);
+        it->Stream = std::move(stream);
+        FlushBeforeClose(*closing, name);
+        break;
+    }
     case TDuplicateConstructs::dcIgnore: break;  // the new stream closes as it goes out of scope
     case TDuplicateConstructs::dcError:
         throw EIEException(Format("Duplicate streams defined with same name: \"%s\"", name));
@@ -113,11 +126,22 @@ void TIOStreams::Remove(const std::string& name) {
     // Unfile first, then close: a failing flush cannot leave a dangling entry.
     std::unique_ptr<TGTextStream> closing = std::move(it->Stream);
     fStreams.erase(it);
+    FlushBeforeClose(*closing, name);
 }
 
 void TIOStreams::Clear() {
     std::vector<TEntry> closing = std::move(fStreams);
     fStreams.clear();
+    // Every stream is closed; the first failure is reported afterwards.
+    std::string failed;
+    for (TEntry& e : closing) {
+        try {
+            FlushBeforeClose(*e.Stream, e.Name);
+        } catch (const EStreamError&) {
+            if (failed.empty()) failed = e.Name;
+        }
+    }
+    if (!failed.empty()) throw EStreamError(Format("Stream write error: %s", failed));
 }
 
 std::vector<std::string> TIOStreams::Names() const {

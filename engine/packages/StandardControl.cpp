@@ -299,6 +299,7 @@ TForEachFunction::TForEachFunction() {
 }
 
 IIEValue TForEachFunction::Execute(TFunctionCall& call, TIEContext* context) {
+    if (!context) throw EIEException(Format("Function %s needs a context", fName));
     const std::string name = VariableName(call, 0, context);
     const IValueVector list = Arg(call, 1, context)->AsList();
     // The items are taken once: the actions may rebind the list's variable.
@@ -306,7 +307,6 @@ IIEValue TForEachFunction::Execute(TFunctionCall& call, TIEContext* context) {
     IIEValue result = NilValue();
     for (const IIEValue& item : items) {
         IIEValue v = item ? item->Evaluate(context) : NilValue();
-        if (!context) throw EIEException(Format("Function %s needs a context", fName));
         context->SetVariable(name, v ? v : NilValue());
         result = RunBlock(call, 2, call.ArgumentCount(), context, result);
         if (context->ReturnFlag()) return result;

@@ -89,6 +89,7 @@ TEST_F(StandardIOTest, FormatWritesAndReturnsNothing) {
     EXPECT_EQ(out, "x\r\n");
     // the control string is taken as written, the arguments are evaluated
     EXPECT_EQ(Run("(format t \"%d\" (+ 1 2))"), "3");
+    EXPECT_EQ(Run("(format nil \"%d\" 5)"), "5");  // no logical name suppresses printing
     EXPECT_EQ(Error("(format t)"), "Too few arguments for format");
 }
 
@@ -185,6 +186,13 @@ TEST_F(StandardIOTest, OpenAndCloseErrors) {
     EXPECT_EQ(Eval("(close)"), "TRUE");
     EXPECT_EQ(engine.IOStreams().Count(), 0);
     EXPECT_EQ(Eval("(close)"), "TRUE");
+
+    // text written to a stream opened for reading is reported when it closes
+    Write("ro.txt", "data");
+    Run("(open " + Q("ro.txt") + " ro) (printout ro lost)");
+    EXPECT_EQ(Error("(close ro)"), "Stream write error: ro");
+    EXPECT_EQ(engine.IOStreams().Count(), 0);
+    EXPECT_EQ(Contents("ro.txt"), "data");
 }
 
 TEST_F(StandardIOTest, ReopeningANameFollowsDuplicateConstructs) {
