@@ -21,6 +21,7 @@
 #include "types/DefinedType.h"
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
+#include "parser/StreamToken.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -59,6 +60,7 @@ using TFunctionPackages = TEnumSet<TFunctionPackage>;
 
 using TPrintOutEvent = std::function<void(TInferenceEngine& sender, const std::string& outId, const std::string& text)>;
 using TReadLineEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, std::string& text)>;
+using TReadTokenEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, IStreamToken& token)>;
 using TUserFunctionEvent = std::function<void(TInferenceEngine& sender, const IUserFunction& fn)>;
 using TEngineNotifyEvent = std::function<void(TInferenceEngine& sender)>;
 using TFactEvent = std::function<void(TInferenceEngine& sender, const TRef<TFact>& fact)>;
@@ -133,10 +135,21 @@ public:
     // The text of the globals as defglobal constructs.
     std::string GlobalsText();
 
-    // ---- logical streams (routing in core/IOStreams.cpp)
+    // ---- logical streams, capture, batch, text to value (core/IOStreams.cpp)
     TIOStreams& IOStreams() noexcept { return *fIOStreams; }
     void PrintOut(const std::string& logicalName, const std::string& text);
     std::string ReadLine(const std::string& logicalName);
+    IStreamToken ReadToken(const std::string& logicalName);
+    bool DribbleOn(const std::string& fileName);
+    bool DribbleOff();
+    bool Batch(TStream& stream);
+    bool BatchFile(const std::string& fileName);
+    // A value of the kind read from text; raises "Unable to parse strings of
+    // %s at this time" for kinds that have no text form.
+    IIEValue ValueFromText(const std::string& text, TIEType kind);
+    // The storage table of `store`, `fetch` and `clear-storage` (separate
+    // from globals and bindings; an absent value is stored as nullptr).
+    std::unordered_map<std::string, IIEValue>& Storage() noexcept { return fStorage; }
 
     // ---- facts (core/EngineFacts.cpp)
     // Asserts a fact: its new index, or -1 when refused as a duplicate.
@@ -218,6 +231,7 @@ public:
     TIEDefinedTypeEvent OnRemoveDefinedType;
     TPrintOutEvent OnPrintOut;
     TReadLineEvent OnReadLine;
+    TReadTokenEvent OnReadToken;
     TUserFunctionEvent OnAddUserFunction;
     TUserFunctionEvent OnRemoveUserFunction;
     TEngineNotifyEvent OnAddDefaultPackages;
@@ -266,6 +280,7 @@ private:
     std::vector<std::string> fFunctionOrder;
     std::vector<std::pair<std::string, IIEValue>> fGlobals;
     std::vector<std::unique_ptr<TUserPackage>> fLoadedPackages;
+    std::unordered_map<std::string, IIEValue> fStorage;
 
     TTypeChecks fTypeChecks{TTypeCheck::tcStatic};
     TConstructWatches fWatch;

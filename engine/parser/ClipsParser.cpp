@@ -271,6 +271,9 @@ IIEValue TIEClipsParser::ParseCallArgumentParen(const std::string& fnName, int p
 
 IIEValue TIEClipsParser::ExecuteFunCall() {
     IFunCall call = ParseFunCall();
+    // A return outside any deffunction ends only the command it was in: no
+    // return state carries over from one top-level command to the next.
+    fEngine.RootContext().ResetReturn();
     IIEValue r = call->Evaluate(&fEngine.RootContext());
     return r ? r : NilValue();
 }
