@@ -131,6 +131,7 @@ void TInferenceEngine::Clear() {
             static_cast<TInterpretedFunction*>(fn.Get())->Discard();
         }
     fIOStreams->Clear();
+    fStorage.clear();  // the engine variables of store and fetch
     if (!fDestroying) CreateSpecialConstructs();
     if (OnClear) OnClear(*this);
 }
