@@ -17,6 +17,8 @@ public:
 
     void PrintOut(const std::string& logicalName, const std::string& text);
     std::string ReadLine(const std::string& logicalName);
+    // Closes and forgets every filed stream.
+    void Clear() {}
 
 private:
     TInferenceEngine& fEngine;

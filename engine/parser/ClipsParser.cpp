@@ -2,6 +2,7 @@
 #include "parser/ClipsParser.h"
 
 #include "core/Context.h"
+#include "core/Fact.h"
 #include "functions/UserFunction.h"
 #include "parser/ClipsLexer.h"
 #include "values/Exceptions.h"

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/FactSet.h"
 #include "core/InferenceEngine.h"
 #include "functions/FunctionCall.h"
+#include "parser/DataParserHost.h"
 #include "parser/StreamToken.h"
 #include "types/DefinedType.h"
 #include "values/Value.h"
@@ -22,7 +24,8 @@ namespace ie {
 
 class TIEClipsStream;
 class TInterpretedFunction;
-class IDataParserHost;
+class TFact;
+class TFactSlot;
 
 enum class TParsedType : uint8_t {
     ptNone,
@@ -102,6 +105,12 @@ public:
     // The echo text, shortened to its first and last 128 characters when long.
     std::string ShortEcho() const;
 
+    // ---- data read from text for the engine (the data-construct parser)
+    // One fact from its text ("(name value...)" or a template fact).
+    virtual TRef<TFact> ParseFactText(const std::string& text);
+    // A slot value from its printed text (defaults re-created on copies).
+    virtual IIEValue ParseSlotValueText(TFactSlot& slot, const std::string& text);
+
     // ---- printers
     std::string PrintFunCall(const TFunctionCall& call) const;
     std::string PrintUserFunction(const TIEUserFunction& fn) const;
@@ -138,7 +147,7 @@ public:
     TParseFuzzySetEvent OnParseFuzzySet;
 
     // The engine side that files data constructs: the one set here, else the
-    // engine itself when it implements IDataParserHost; raises when neither.
+    // engine itself.
     IDataParserHost& DataHost();
     void SetDataHost(IDataParserHost* host) noexcept { fDataHost = host; }
 
@@ -173,6 +182,7 @@ public:
 private:
     friend class TDataReader;
     IDataParserHost* fDataHost = nullptr;
+    std::unique_ptr<TEngineDataHost> fEngineHost;
     // ==== end of data constructs
 
 private:

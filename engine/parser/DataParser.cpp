@@ -9,6 +9,7 @@
 #include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
 #include "parser/DataParserHost.h"
+#include "parser/Streams.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 
@@ -304,9 +305,49 @@ public:
 // ---------------------------------------------------------------- host
 
 IDataParserHost& TIEClipsParser::DataHost() {
-    if (!fDataHost) fDataHost = dynamic_cast<IDataParserHost*>(&fEngine);
-    if (!fDataHost) throw EIEException("Templates, facts and defined types are not available in this engine");
-    return *fDataHost;
+    if (fDataHost) return *fDataHost;
+    if (!fEngineHost) fEngineHost = std::make_unique<TEngineDataHost>(fEngine);
+    return *fEngineHost;
+}
+
+IFactOwner& TEngineDataHost::DataOwner() { return fEngine; }
+void TEngineDataHost::AddFactTemplate(const IFactTemplate& tpl) { fEngine.AddFactTemplate(tpl); }
+void TEngineDataHost::AddDefinedType(const IIEDefinedType& type) { fEngine.AddDefinedType(type); }
+void TEngineDataHost::AddFactSet(const TRef<TFactSet>& set) { fEngine.AddFactSet(set); }
+TRef<IFuzzySet> TEngineDataHost::AddFuzzyTerm(IFuzzyTypeVariable&, const std::string& name, const IIEValue&) {
+    throw EIEException(Format("Fuzzy term %s cannot be added: this engine has no fuzzy variables", name));
+}
+
+// Reads from a text of its own, restoring the current stream afterwards.
+class TTextSource {
+public:
+    TTextSource(TIEClipsParser& parser, const std::string& text)
+        : fParser(parser), fOld(parser.Stream()), fStream(text), fLexer(&fStream) {
+        parser.SetStream(&fLexer);
+    }
+    ~TTextSource() { fParser.SetStream(fOld); }
+    TTextSource(const TTextSource&) = delete;
+    TTextSource& operator=(const TTextSource&) = delete;
+
+private:
+    TIEClipsParser& fParser;
+    TIEClipsStream* fOld;
+    TStringStream fStream;
+    TIEClipsStream fLexer;
+};
+
+TRef<TFact> TIEClipsParser::ParseFactText(const std::string& text) {
+    TTextSource source(*this, text);
+    return ParseFact();
+}
+
+IIEValue TIEClipsParser::ParseSlotValueText(TFactSlot& slot, const std::string& text) {
+    TTextSource source(*this, text);
+    IStreamToken first = Next();
+    PushBack(first);
+    // A value that prints empty is no value.
+    if (first->IsEOF()) return slot.IsMultislot() ? EmptyListValue() : NilValue();
+    return ParseTypedValue(slot.SlotType(), slot.ExtendedTypeInfo());
 }
 
 // ---------------------------------------------------------------- constructs filed by ParseNext

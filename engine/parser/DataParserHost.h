@@ -12,6 +12,8 @@
 
 namespace ie {
 
+class TInferenceEngine;
+
 class IDataParserHost {
 public:
     virtual ~IDataParserHost() = default;
@@ -33,6 +35,22 @@ public:
     // added to the variable. Answers the set.
     virtual TRef<IFuzzySet> AddFuzzyTerm(IFuzzyTypeVariable& variable, const std::string& name,
                                          const IIEValue& value) = 0;
+};
+
+// The engine as host: its own containers, duplicate handling and assertion.
+class TEngineDataHost final : public IDataParserHost {
+public:
+    explicit TEngineDataHost(TInferenceEngine& engine) : fEngine(engine) {}
+    IFactOwner& DataOwner() override;
+    void AddFactTemplate(const IFactTemplate& tpl) override;
+    void AddDefinedType(const IIEDefinedType& type) override;
+    void AddFactSet(const TRef<TFactSet>& set) override;
+    // Raises until the engine's fuzzy variables take terms.
+    TRef<IFuzzySet> AddFuzzyTerm(IFuzzyTypeVariable& variable, const std::string& name,
+                                 const IIEValue& value) override;
+
+private:
+    TInferenceEngine& fEngine;
 };
 
 }  // namespace ie

@@ -1,6 +1,6 @@
-// A real engine whose parser files data constructs in a stand-in engine side
-// (templates, types, fact sets and assertions kept in plain containers), so
-// the data parser is tested on its own.
+// An engine whose parser files data constructs in the engine itself; a
+// stand-in engine side (FakeDataHost) serves what the engine cannot do yet
+// (fuzzy variables with terms).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +35,6 @@ public:
 class DataParserTest : public ::testing::Test {
 protected:
     DataParserTest() {
-        engine.Parser().SetDataHost(&host);
         engine.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& text) { out += text; };
     }
 
@@ -66,15 +65,27 @@ protected:
         return f(p);
     }
 
-    IFactTemplate Template(const std::string& name) { return host.Owner.FindTemplate(name); }
-    IIEDefinedType Type(const std::string& name) { return host.Owner.FindDefinedType(name); }
+    // Files data constructs in a stand-in engine side from now on.
+    void UseFakeHost() {
+        engine.Parser().SetDataHost(&host);
+        fake = true;
+    }
+
+    IFactTemplate Template(const std::string& name) {
+        return fake ? host.Owner.FindTemplate(name) : engine.FindTemplate(name);
+    }
+    IIEDefinedType Type(const std::string& name) {
+        return fake ? host.Owner.FindDefinedType(name) : engine.FindDefinedType(name);
+    }
+    const std::vector<TRef<TFactSet>>& FactSets() { return fake ? host.FactSets : engine.FactSets(); }
     IFactSlot Slot(const std::string& tpl, const std::string& slot) {
         IFactTemplate t = Template(tpl);
         return t ? t->SlotByName(slot) : nullptr;
     }
 
-    TInferenceEngine engine;
     FakeDataHost host;
+    TInferenceEngine engine;
+    bool fake = false;
     std::string out;
 };
 

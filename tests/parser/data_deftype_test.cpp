@@ -82,11 +82,13 @@ TEST_F(DefTypeTest, EventsFireOncePerType) {
     engine.Parser().OnParseDefinedType = [&](TIEClipsParser&, const IIEDefinedType& t) { seen.push_back(t->Name()); };
     ASSERT_EQ(Run("(deftype a extends (type INTEGER)) (deftype b extends (type a))"), "");
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(Type("a")->Owner(), &host.Owner);
+    EXPECT_EQ(Type("a")->Owner(), &engine);
 }
 
+// The engine has no fuzzy variables yet: a stand-in engine side gives them.
 class FuzzyTypeTest : public DefTypeTest {
 protected:
+    FuzzyTypeTest() { UseFakeHost(); }
     const char* kTemp =
         "(deftype temp \"air\" extends (type FUZZY) (range 0 40) (units \"deg C\")"
         " (values (term cold ((0 1) (10 0))) (term hot ((30 0) (40 1)))))";

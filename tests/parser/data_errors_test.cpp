@@ -8,11 +8,45 @@ namespace {
 
 class DataErrorTest : public DataParserTest {
 protected:
-    DataErrorTest() {
-        Run("(deftype money extends (type NUMBER) (range 0 100))"
-            "(deftype temp extends (type FUZZY) (values (term cold ((0 1) (10 0)))))");
+    DataErrorTest() { Run("(deftype money extends (type NUMBER) (range 0 100))"); }
+};
+
+// Fuzzy types need fuzzy variables, which a stand-in engine side gives.
+class FuzzyErrorTest : public DataParserTest {
+protected:
+    FuzzyErrorTest() {
+        UseFakeHost();
+        Run("(deftype temp extends (type FUZZY) (values (term cold ((0 1) (10 0)))))");
     }
 };
+
+TEST_F(FuzzyErrorTest, MessagesCarryTheirContext) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"(deftemplate p (slot x (type temp) (range 0 1)))",
+         "Parsing Error, Invalid attempt to modify fuzzy type in fact template slot, fuzzy types cannot be modified in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( type temp ) ( range "},
+        {"(deftemplate p (slot x (type temp) (allowed-symbols a)))",
+         "Parsing Error, Invalid attempt to modify fuzzy type in fact template slot, fuzzy types cannot be modified in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( type temp ) ( allowed-symbols "},
+        {"(deftemplate p (slot x (type temp) (default warm)))",
+         "Parsing Error, Invalid Fuzzy Expression: warm in ParseValue at line 1: ( deftemplate p ( slot x ( type temp ) ( default warm "},
+        {"(deftype t extends (type FUZZY) (range 0 ?x))",
+         "Parsing Error, Expected value missing in ParseFuzzyVariable at line 1: ( deftype t extends ( type FUZZY ) ( range 0 ?x "},
+        {"(deftype t extends (type FUZZY) (limits 0 1))",
+         "Parsing Error, Missing keyword.  Expected \"range, units, or values\" in ParseFuzzyVariable at line 1: ( deftype t extends ( type FUZZY ) ( limits "},
+        {"(deftype t extends (type FUZZY) (values (cold 1)))",
+         "Parsing Error, Expected \"( term\" in ParseFuzzySet at line 1: ( deftype t extends ( type FUZZY ) ( values ( cold "},
+        {"(deftype t extends (type FUZZY) (values (term cold)))",
+         "Parsing Error, Expected value missing in ParseFuzzySet at line 1: ( deftype t extends ( type FUZZY ) ( values ( term cold "},
+        {"(deftype t extends (type FUZZY) (values (term cold ((0 1)) 2 &)))",
+         "Parsing Error, Expected \")\" in ParseFuzzySet at line 1: ( deftype t extends ( type FUZZY ) ( values ( term cold ( ( 0 1 ) ) 2 & "},
+        {"(deftype t extends (type FUZZY) (range 0 1 2))",
+         "Parsing Error, Expected \")\" in ParseFuzzyVariable at line 1: ( deftype t extends ( type FUZZY ) ( range 0 1 2 "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(c.text), std::string("ERROR: ") + c.message) << c.text;
+}
+
 
 TEST_F(DataErrorTest, MessagesCarryTheirContext) {
     struct Case {
@@ -43,12 +77,8 @@ TEST_F(DataErrorTest, MessagesCarryTheirContext) {
          "Parsing Error, Invalid slot qualifier: 1 in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( 1 "},
         {"(deftemplate p (slot x (colour red)))",
          "Parsing Error, Invalid slot qualifier: colour in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( colour "},
-        {"(deftemplate p (slot x (type temp) (range 0 1)))",
-         "Parsing Error, Invalid attempt to modify fuzzy type in fact template slot, fuzzy types cannot be modified in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( type temp ) ( range "},
         {"(deftemplate p (slot x (type FUZZY) (units m)))",
          "Parsing Error, Invalid attempt to modify fuzzy type in fact template slot, fuzzy types cannot be modified in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( type FUZZY ) ( units "},
-        {"(deftemplate p (slot x (type temp) (allowed-symbols a)))",
-         "Parsing Error, Invalid attempt to modify fuzzy type in fact template slot, fuzzy types cannot be modified in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( type temp ) ( allowed-symbols "},
         {"(deftemplate p (slot x (default 1 2)))",
          "Parsing Error, Expected \")\" in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( default 1 2 "},
         {"(deftemplate p (slot x) foo)",
@@ -73,8 +103,6 @@ TEST_F(DataErrorTest, MessagesCarryTheirContext) {
          "Parsing Error, Expected \")\" in ParseFactTemplateSlot at line 1: ( deftemplate p ( slot x ( type SYMBOL ) ( allowed-symbols a b EOF "},
         {"(deftemplate p (slot x (type FUZZY) (default cold)))",
          "Parsing Error, Fuzzy Type Definition needed to parse value in ParseValue at line 1: ( deftemplate p ( slot x ( type FUZZY ) ( default "},
-        {"(deftemplate p (slot x (type temp) (default warm)))",
-         "Parsing Error, Invalid Fuzzy Expression: warm in ParseValue at line 1: ( deftemplate p ( slot x ( type temp ) ( default warm "},
         {"(deftemplate p (slot x (type money) (default 200)))",
          "Parsing Error, Value \"200\" is not valid, Range must be between 0.0000 and 100.0000 in ParseValue(SlotTypes) at line 1: ( deftemplate p ( slot x ( type money ) ( default 200 "},
         {"(deftemplate p (slot x (type FLOAT) (default \"a\")))",
@@ -105,18 +133,6 @@ TEST_F(DataErrorTest, MessagesCarryTheirContext) {
          "Parsing Error, Function is unimplemented or unassigned: no-such-function in ParseDefinedType at line 1: ( deftype t extends ( type NUMBER ) ( allowed-values ( + 1 2 ) ( no-such-function 1 ) "},
         {"(deftype t extends (type SYMBOL) (Range 0 1))",
          "Parsing Error, Expected allowed value argument for deftype, received Range in ParseDefinedType at line 1: ( deftype t extends ( type SYMBOL ) ( Range "},
-        {"(deftype t extends (type FUZZY) (range 0 ?x))",
-         "Parsing Error, Expected value missing in ParseFuzzyVariable at line 1: ( deftype t extends ( type FUZZY ) ( range 0 ?x "},
-        {"(deftype t extends (type FUZZY) (limits 0 1))",
-         "Parsing Error, Missing keyword.  Expected \"range, units, or values\" in ParseFuzzyVariable at line 1: ( deftype t extends ( type FUZZY ) ( limits "},
-        {"(deftype t extends (type FUZZY) (values (cold 1)))",
-         "Parsing Error, Expected \"( term\" in ParseFuzzySet at line 1: ( deftype t extends ( type FUZZY ) ( values ( cold "},
-        {"(deftype t extends (type FUZZY) (values (term cold)))",
-         "Parsing Error, Expected value missing in ParseFuzzySet at line 1: ( deftype t extends ( type FUZZY ) ( values ( term cold "},
-        {"(deftype t extends (type FUZZY) (values (term cold ((0 1)) 2 &)))",
-         "Parsing Error, Expected \")\" in ParseFuzzySet at line 1: ( deftype t extends ( type FUZZY ) ( values ( term cold ( ( 0 1 ) ) 2 & "},
-        {"(deftype t extends (type FUZZY) (range 0 1 2))",
-         "Parsing Error, Expected \")\" in ParseFuzzyVariable at line 1: ( deftype t extends ( type FUZZY ) ( range 0 1 2 "},
         {"(deftype t extends (type money money))",
          "Parsing Error, Multiple inheritance is not allowed for deftypes in ParseSlotTypes at line 1: ( deftype t extends ( type money money "},
         {"(deftemplate p\r\n  (slot x (type INTEGER)\r\n  (default a)))",
@@ -159,8 +175,8 @@ TEST_F(DataErrorTest, CollectedErrorsSkipToTheNextConstruct) {
     EXPECT_FALSE(Template("a"));
     EXPECT_TRUE(Template("b"));
     EXPECT_TRUE(Type("t"));
-    ASSERT_EQ(host.FactSets.size(), 1u);
-    EXPECT_EQ(host.FactSets[0]->FactSetName(), "g");
+    ASSERT_EQ(FactSets().size(), 1u);
+    EXPECT_EQ(FactSets()[0]->FactSetName(), "g");
 }
 
 }  // namespace

@@ -95,15 +95,15 @@ TEST_F(FactTest, DeffactsKeepsItsFactsAndPrintsThem) {
                   "(deffacts none)"),
               "");
     EXPECT_EQ(events, (std::vector<std::string>{"(p (x 1))", "(a b )", "(p)", "start", "none"}));
-    ASSERT_EQ(host.FactSets.size(), 2u);
-    TFactSet& set = *host.FactSets[0];
+    ASSERT_EQ(FactSets().size(), 2u);
+    TFactSet& set = *FactSets()[0];
     EXPECT_EQ(set.Comment(), "first facts");
     EXPECT_EQ(set.Count(), 3);
     EXPECT_EQ(set.PrintForm(), "(deffacts start \"first facts\"\r\n    (p (x 1))\r\n    (a b )\r\n    (p)\r\n)");
-    EXPECT_EQ(host.FactSets[1]->PrintForm(), "(deffacts none\r\n)");
+    EXPECT_EQ(FactSets()[1]->PrintForm(), "(deffacts none\r\n)");
     // a fact set that fails is not filed
     EXPECT_NE(Run("(deffacts bad (p (y 1)))"), "");
-    EXPECT_EQ(host.FactSets.size(), 2u);
+    EXPECT_EQ(FactSets().size(), 2u);
 }
 
 TEST_F(FactTest, FactFilesAssertEveryFact) {
@@ -111,8 +111,8 @@ TEST_F(FactTest, FactFilesAssertEveryFact) {
     int n = With("(a 1)\r\n(p (x (+ 1 2)))\r\n(a 2)\r\n", [](TIEClipsParser& p) { return p.ParseFacts(); });
     EXPECT_EQ(n, 3);
     std::string listed;
-    for (const IFactRef& f : host.Owner.Asserted) listed += f->PrintForm(true) + ";";
-    EXPECT_EQ(listed, "f-0 (a 1 );f-1 (p (x 3) (y 5));f-2 (a 2 );");
+    for (const IFactRef& f : engine.Facts()) listed += f->PrintForm(true) + ";";
+    EXPECT_EQ(listed, "f-0 (Initial-Fact);f-1 (a 1 );f-2 (p (x 3) (y 5));f-3 (a 2 );");
 }
 
 }  // namespace

@@ -36,20 +36,20 @@ TEST_F(TemplateTest, PrintsBackTheTemplate) {
 }
 
 TEST_F(TemplateTest, PrintedTemplatesReadBackUnchanged) {
-    const char* texts[] = {
-        "(deftemplate p \"a comment\" (slot a (type INTEGER) (default 1.5)) (multislot m (default x y)))",
-        "(deftemplate q (slot x (type NUMBER) (range 0 10) (default 5)) (slot y (allowed-symbols red green)))",
-        "(deftemplate r (multislot xs (type INTEGER) (cardinality 1 3)) (slot s (type STRING) (default \"z z\")))",
-        "(deftemplate u (slot d (default-dynamic (+ 1 2))) (slot w (units \"m s\")))",
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"p", "(deftemplate p \"a comment\" (slot a (type INTEGER) (default 1.5)) (multislot m (default x y)))"},
+        {"q", "(deftemplate q (slot x (type NUMBER) (range 0 10) (default 5)) (slot y (allowed-symbols red green)))"},
+        {"r", "(deftemplate r (multislot xs (type INTEGER) (cardinality 1 3)) (slot s (type STRING) (default \"z z\")))"},
+        {"u", "(deftemplate u (slot d (default-dynamic (+ 1 2))) (slot w (units \"m s\")))"},
     };
-    for (const char* text : texts) {
-        ASSERT_EQ(Run(text), "") << text;
-        IFactTemplate first = host.Owner.Templates.rbegin()->second;
-        for (auto& [name, t] : host.Owner.Templates)
-            if (std::string(text).find("deftemplate " + name + " ") != std::string::npos) first = t;
-        const std::string printed = first->PrintForm();
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.text), "") << c.text;
+        const std::string printed = Template(c.name)->PrintForm();
         ASSERT_EQ(Run(printed), "") << printed;
-        EXPECT_EQ(Template(first->Name())->PrintForm(), printed);
+        EXPECT_EQ(Template(c.name)->PrintForm(), printed);
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(TemplateTest, EventAndFilingHappenOncePerTemplate) {
     ASSERT_EQ(Run("(deftemplate a) (deftemplate b \"c\" (slot x))"), "");
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Template("b")->Comment(), "c");
-    EXPECT_EQ(Template("b")->Owner(), &host.Owner);
+    EXPECT_EQ(Template("b")->Owner(), &engine);
     // a failed template is not filed
     EXPECT_NE(Run("(deftemplate bad (slot x (type NOPE)))"), "");
     EXPECT_FALSE(Template("bad"));
