@@ -119,6 +119,12 @@ int32_t TruncateToInteger(double d) {
 
 IIEValue CallValue(const IFunCall& call) { return IIEValue(new TIEValue(call)); }
 
+// Static checks are on while both the parser's setting and the engine's
+// TypeChecks ask for them.
+bool StaticChecking(TIEClipsParser& p) {
+    return p.StaticChecks && p.Engine().TypeChecks().Contains(TTypeCheck::tcStatic);
+}
+
 }  // namespace
 
 // The token-level helpers the data constructs share; a friend of the parser
@@ -510,7 +516,7 @@ IFactSlot TIEClipsParser::ParseFactTemplateSlot(TFactTemplate* owner) {
         if (IsNil(f)) r.Fail(kValueCtx, Format("Invalid Fuzzy Expression: %s", ValueText(def)));
         def = f;
     }
-    if (def && StaticChecks && !IsNil(def) && !IsEmptyListConstant(def) && !slot->IsValidValue(def)) {
+    if (def && StaticChecking(*this) && !IsNil(def) && !IsEmptyListConstant(def) && !slot->IsValidValue(def)) {
         if (def->Is(TIEType::dtInteger) && slot->SlotType().Contains(TIEType::dtFloat))
             def = MakeFloat(def->RawInteger());
         else
@@ -523,7 +529,7 @@ IFactSlot TIEClipsParser::ParseFactTemplateSlot(TFactTemplate* owner) {
         } else if (multi && !slot->SlotDefault()->Is(TIEType::dtList)) {
             // A multislot without a default starts empty.
             slot->SetSlotDefault(slot->CreateDefaultValue(true));
-        } else if (StaticChecks && !slot->IsValidValue(slot->SlotDefault())) {
+        } else if (StaticChecking(*this) && !slot->IsValidValue(slot->SlotDefault())) {
             slot->SetSlotDefault(slot->CreateDefaultValue(multi));
         }
     });
@@ -571,7 +577,7 @@ IIEValue TIEClipsParser::ParseTypedValue(TIETypes kinds, const IIEDefinedType& t
     IIEValue v;
     if (kinds.Contains(TIEType::dtMultiSlot)) {
         v = ParseList();
-        if (kinds.Contains(TIEType::dtFuzzy) && StaticChecks) {
+        if (kinds.Contains(TIEType::dtFuzzy) && StaticChecking(*this)) {
             if (!type || !type->FuzzyVariable()) r.Fail(kValueCtx, "Fuzzy Type Definition needed to parse value");
             IIEValue f = TDataReader::FuzzyFromExpression(*type->FuzzyVariable(), v);
             if (IsNil(f)) r.Fail(kValueCtx, Format("Invalid Fuzzy Expression: %s", ValueText(v)));
@@ -604,7 +610,7 @@ IIEValue TIEClipsParser::ParseTypedValue(TIETypes kinds, const IIEDefinedType& t
     }
 
     // nil stands for "no value" in every single-field slot.
-    if (!StaticChecks || UnresolvedKinds.Contains(v->DType()) || IsNil(v)) return v;
+    if (!StaticChecking(*this) || UnresolvedKinds.Contains(v->DType()) || IsNil(v)) return v;
     if (type) {
         if (!type->IsValidValue(v)) r.Fail(kTypedValueCtx, type->TypeErrorText(v));
         return v;
@@ -669,7 +675,7 @@ void TIEClipsParser::ParseFactSlot(TFact& fact) {
     IFactSlot slot = r.Guard(kFactSlotCtx, [&] { return tpl->SlotByName(name); });
     IIEValue v = ParseTypedValue(slot->SlotType(), slot->ExtendedTypeInfo());
     if (!implied) r.ExpectClose(kFactSlotCtx);
-    if (StaticChecks && !slot->IsValidValue(v)) {
+    if (StaticChecking(*this) && !slot->IsValidValue(v)) {
         if (v->Is(TIEType::dtInteger) && slot->SlotType().Contains(TIEType::dtFloat))
             v = MakeFloat(v->RawInteger());
         else

@@ -91,6 +91,9 @@ TEST_F(TemplateTest, WithoutStaticChecksDefaultsStayAsWritten) {
     engine.Parser().StaticChecks = false;
     EXPECT_EQ(Default("(slot s (type INTEGER) (default 1.5))"), "1.5000 dtFloat");
     EXPECT_EQ(Default("(slot s (type INTEGER) (default abc))"), "abc dtAtom");
+    engine.Parser().StaticChecks = true;
+    engine.SetTypeChecks({});
+    EXPECT_EQ(Default("(slot s (type INTEGER) (default abc))"), "abc dtAtom");
 }
 
 TEST_F(TemplateTest, TypeWordsGiveKinds) {
