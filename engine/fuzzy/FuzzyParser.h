@@ -72,6 +72,8 @@ public:
 
     using IFuzzyParser::EvalFuzzyExpression;
     using IFuzzyParser::EvalFuzzyValue;
+    using IFuzzyParser::FuzzySetText;
+    using IFuzzyParser::FuzzyVariableText;
     using IFuzzyParser::ParseFuzzySet;
 
 protected:

@@ -40,7 +40,9 @@ TEST(TemplateSlot, NamesWithReservedCharactersAreRefused) {
         {"$y", "$y contains unexpected character: \"$\""},
         {"p(q)", "p(q) contains unexpected character: \"(\""},
     };
-    for (const auto& [name, msg] : cases) {
+    for (const auto& c : cases) {
+        const auto& name = c.first;
+        const auto& msg = c.second;
         EXPECT_EQ(MessageOf([&] { s->SetName(name); }), msg);
         EXPECT_EQ(MessageOf([&] { t.SetName(name); }), msg);
         EXPECT_EQ(MessageOf([&] { t.AddSlot(name, NilValue()); }), msg);
