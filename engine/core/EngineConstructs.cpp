@@ -149,6 +149,10 @@ bool TInferenceEngine::AddDefinedType(const IIEDefinedType& type) {
             throw EIEException(Format("Defined Type Name already exists: \"%s\"", name));
         case TDuplicateConstructs::dcOverwrite: break;
         }
+    }
+    // Before dependents are re-read: their defaults may name automatic terms.
+    ConfigureFuzzyType(*type);
+    if (old) {
         if (OnRemoveDefinedType) OnRemoveDefinedType(*this, old);
         // Templates whose slots use the old type are re-created from their text.
         std::vector<std::string> texts;
@@ -167,7 +171,6 @@ bool TInferenceEngine::AddDefinedType(const IIEDefinedType& type) {
     } else {
         fDefinedTypes.Put(name, type);
     }
-    ConfigureFuzzyType(*type);
     if (OnAddDefinedType) OnAddDefinedType(*this, type);
     return true;
 }

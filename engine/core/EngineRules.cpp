@@ -13,6 +13,4 @@ std::vector<std::string> TInferenceEngine::RemoveRulesUsingTemplate(const TFactT
 void TInferenceEngine::ResetRuleFiredFlags() {}
 void TInferenceEngine::ClearRules() {}
 
-void TInferenceEngine::ConfigureFuzzyType(TIEDefinedType&) {}
-
 }  // namespace ie

@@ -29,6 +29,7 @@ namespace ie {
 class TIEClipsParser;
 class TStream;
 class TIOStreams;
+class TEngineFuzzyParser;
 
 enum class TDuplicateConstructs : uint8_t { dcOverwrite, dcIgnore, dcError };
 enum class TErrorHandling : uint8_t { ehRaiseImmediate, ehRaiseAllAtEnd };
@@ -235,6 +236,20 @@ public:
     TUserFunctionEvent OnAddUserFunction;
     TUserFunctionEvent OnRemoveUserFunction;
     TEngineNotifyEvent OnAddDefaultPackages;
+
+    // ==== fuzzy defined types (core/EngineFuzzy.cpp)
+    // The engine is the fuzzy parser of the variables of its types.
+    IFuzzyParser* FuzzyParser() override;
+    IFuzzyVariableRef CreateFuzzyVariable(const std::string& name) override;
+    TEngineFuzzyParser& EngineFuzzyParser();
+    // New fuzzy types receive the terms "low", "medium" and "high".
+    bool FuzzyAutoTerms() const noexcept { return fFuzzyAutoTerms; }
+    void SetFuzzyAutoTerms(bool v) noexcept { fFuzzyAutoTerms = v; }
+
+private:
+    std::shared_ptr<TEngineFuzzyParser> fFuzzyParser;  // created on first use
+    bool fFuzzyAutoTerms = true;
+    // ==== end of fuzzy defined types
 
 private:
     void LoadPackages();

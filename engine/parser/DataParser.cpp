@@ -320,9 +320,7 @@ IFactOwner& TEngineDataHost::DataOwner() { return fEngine; }
 void TEngineDataHost::AddFactTemplate(const IFactTemplate& tpl) { fEngine.AddFactTemplate(tpl); }
 void TEngineDataHost::AddDefinedType(const IIEDefinedType& type) { fEngine.AddDefinedType(type); }
 void TEngineDataHost::AddFactSet(const TRef<TFactSet>& set) { fEngine.AddFactSet(set); }
-TRef<IFuzzySet> TEngineDataHost::AddFuzzyTerm(IFuzzyTypeVariable&, const std::string& name, const IIEValue&) {
-    throw EIEException(Format("Fuzzy term %s cannot be added: this engine has no fuzzy variables", name));
-}
+// AddFuzzyTerm: core/EngineFuzzy.cpp, with the engine's fuzzy variables.
 
 // Reads from a text of its own, restoring the current stream afterwards.
 class TTextSource {
@@ -853,10 +851,9 @@ TRef<IFuzzySet> TIEClipsParser::ParseFuzzySet(IFuzzyTypeVariable& variable) {
     const std::string name = t->Text();
     IIEValue value = ParseValue();
     if (!value) r.Fail(kFuzzySetCtx, "Expected value missing");
-    TRef<IFuzzySet> set = r.Guard(kFuzzySetCtx, [&] {
-        IIEValue evaluated = r.Evaluate(value);
-        return DataHost().AddFuzzyTerm(variable, name, evaluated);
-    });
+    // The host evaluates the value: a shape call is computed even where no
+    // function of its name is registered.
+    TRef<IFuzzySet> set = r.Guard(kFuzzySetCtx, [&] { return DataHost().AddFuzzyTerm(variable, name, value); });
     r.ExpectClose(kFuzzySetCtx);
     if (OnParseFuzzySet) OnParseFuzzySet(*this, set);
     return set;

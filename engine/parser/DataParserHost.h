@@ -29,10 +29,10 @@ public:
     // The set is not yet in the engine's fact-set list; filing gives it the engine.
     virtual void AddFactSet(const TRef<TFactSet>& set) = 0;
 
-    // A term of a fuzzy type's variable: the evaluated term value (a fuzzy
-    // value, a point list, a linguistic expression) turned into a set of the
-    // variable when not already fuzzy, given the name, marked as defined and
-    // added to the variable. Answers the set.
+    // A term of a fuzzy type's variable: the term value as read (a point
+    // list, a shape or other call, a linguistic expression), evaluated in the
+    // root context and turned into a set of the variable, given the name,
+    // marked as defined and added to the variable. Answers the set.
     virtual TRef<IFuzzySet> AddFuzzyTerm(IFuzzyTypeVariable& variable, const std::string& name,
                                          const IIEValue& value) = 0;
 };
@@ -45,7 +45,7 @@ public:
     void AddFactTemplate(const IFactTemplate& tpl) override;
     void AddDefinedType(const IIEDefinedType& type) override;
     void AddFactSet(const TRef<TFactSet>& set) override;
-    // Raises until the engine's fuzzy variables take terms.
+    // Defined in core/EngineFuzzy.cpp.
     TRef<IFuzzySet> AddFuzzyTerm(IFuzzyTypeVariable& variable, const std::string& name,
                                  const IIEValue& value) override;
 
