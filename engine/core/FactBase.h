@@ -30,6 +30,12 @@ public:
     // The fact equal to the given one (equality ignores fuzzy slots), or nullptr.
     TFact* FindEqual(const TFact& fact) const;
 
+    // Around an in-place change of a held fact's values: the fact leaves the
+    // hash index while its old hash code still holds and re-enters it with
+    // the new one.
+    void BeginChange(TFact& fact) { UnindexFact(&fact); }
+    void EndChange(TFact& fact) { IndexFact(&fact); }
+
     bool CacheHashCodes() const noexcept { return fCache; }
     void SetCacheHashCodes(bool on);
     bool PreserveIDs() const noexcept { return fPreserveIDs; }
