@@ -443,24 +443,9 @@ void TIEClipsParser::ParseVariable() {
 }
 
 // ---------------------------------------------------------------- constructs of other parsers
+// (data constructs: DataParser.cpp)
 
 void TIEClipsParser::ParseRuleConstruct() { RaiseParseError("ParseRule", "Rules are not available in this engine"); }
-void TIEClipsParser::ParseFactSetConstruct() {
-    RaiseParseError("ParseFactSet", "Fact sets are not available in this engine");
-}
-void TIEClipsParser::ParseFactTemplateConstruct() {
-    RaiseParseError("ParseFactTemplate", "Fact templates are not available in this engine");
-}
-void TIEClipsParser::ParseDefTypeConstruct() {
-    RaiseParseError("ParseDefinedType", "Defined types are not available in this engine");
-}
-IIEValue TIEClipsParser::ParseFactArgument() { RaiseParseError("ParseFact", "Facts are not available in this engine"); }
-TRef<TFact> TIEClipsParser::ParseFactText(const std::string&) {
-    RaiseParseError("ParseFact", "Facts are not available in this engine");
-}
-IIEValue TIEClipsParser::ParseSlotValueText(TFactSlot&, const std::string&) {
-    RaiseParseError("ParseFactSlot", "Facts are not available in this engine");
-}
 
 // ---------------------------------------------------------------- printers
 
