@@ -23,6 +23,13 @@ void WriteText(TStream& stream, const std::string& text) {
     if (!text.empty()) stream.WriteBuffer(text.data(), int64_t(text.size()));
 }
 
+// A printed form as one entry of the saved text: ending in exactly one
+// CR LF whether or not the printer ended it with one.
+std::string Entry(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text + kCRLF;
+}
+
 // "YYYY-MM-DD hh:mm" in local time: the short date and time of the
 // "; Created: " line.
 std::string ShortDateTime() {
@@ -68,20 +75,20 @@ std::string TInferenceEngine::SaveToString() {
     std::string globals = GlobalsText();
 
     std::string types;
-    for (const auto& entry : fDefinedTypes) types += entry.Value->PrintForm() + kCRLF;
+    for (const auto& entry : fDefinedTypes) types += Entry(entry.Value->PrintForm());
 
     std::string templates;
-    for (const IFactTemplate& t : TemplatesInPrintOrder()) templates += t->PrintForm() + kCRLF;
+    for (const IFactTemplate& t : TemplatesInPrintOrder()) templates += Entry(t->PrintForm());
 
     std::string functions;
     for (const IUserFunction& fn : UserFunctions())
-        if (fn->IsInterpreted()) functions += fn->PrintForm() + kCRLF;
+        if (fn->IsInterpreted()) functions += Entry(fn->PrintForm());
 
     int ruleCount = 0;
     std::string rules;
 
     std::string factSets;
-    for (const auto& set : fFactSets) factSets += set->PrintForm() + kCRLF;
+    for (const auto& set : fFactSets) factSets += Entry(set->PrintForm());
 
     std::string facts;
     for (const auto& f : fFacts) facts += "    " + f->PrintForm(false) + kCRLF;
@@ -144,7 +151,7 @@ void TInferenceEngine::SaveFactsToFile(const std::string& fileName, const std::s
 
 void TInferenceEngine::SaveDefinedTypesToStream(TStream& stream) {
     std::string text;
-    for (const auto& entry : fDefinedTypes) text += entry.Value->PrintForm() + kCRLF;
+    for (const auto& entry : fDefinedTypes) text += Entry(entry.Value->PrintForm());
     WriteText(stream, text);
 }
 
