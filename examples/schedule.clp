@@ -46,11 +46,13 @@
    (modify ?t (earliest (max ?e ?f))))
 
 ; The plan, earliest start first: the task printed is the scheduled one
-; that starts first among those not yet printed.
+; that starts first among those not yet printed (the shorter one first when
+; two start on the same day).
 (defrule print-next
    (declare (salience -10))
-   ?t <- (task (name ?n) (state scheduled) (earliest ?e) (finish ?f))
+   ?t <- (task (name ?n) (state scheduled) (earliest ?e) (finish ?f) (duration ?d))
    (not (task (state scheduled) (earliest ?e2&:(< ?e2 ?e))))
+   (not (task (state scheduled) (earliest ?e) (duration ?d2&:(< ?d2 ?d))))
    =>
    (format t "%-10s days %2d to %2d%n" ?n ?e ?f)
    (modify ?t (state printed)))
