@@ -8,19 +8,21 @@ namespace ie {
 
 void TInferenceEngine::BeginModify(TFact& fact) {
     TRef<TFact> keep(&fact);
+    // The hash index is keyed on the old values: the fact leaves it before
+    // a value changes. A fact outside the fact base, or one whose change is
+    // already bracketed (a modify nested in a modify of the same fact), has
+    // nothing more to leave.
+    if (!fFacts.BeginChange(fact)) return;
     if (OnRetraction) OnRetraction(*this, keep);
-    // The network and the hash index are keyed on the old values: both let
-    // go of the fact before a value changes.
     NetworkRetract(fact);
     WatchFact(" <== ", fact);
-    if (FactByIndex(fact.FactIndex()) == &fact) fFacts.BeginChange(fact);
 }
 
 void TInferenceEngine::EndModify(TFact& fact) {
     TRef<TFact> keep(&fact);
-    // Retracted while its values were being computed: it stays out.
-    if (FactByIndex(fact.FactIndex()) != &fact) return;
-    fFacts.EndChange(fact);
+    // Only the outermost bracket puts the fact back, and only when it was
+    // not retracted while its values were being computed.
+    if (!fFacts.EndChange(fact)) return;
     WatchFact(" ==> ", fact);
     NetworkAssert(fact);
     ProcessPendingFacts();

@@ -186,8 +186,10 @@ public:
     // token, " <== " watch line) and out of the duplicate index; EndModify
     // puts it back as an assertion does (" ==> " watch line, add token,
     // pending facts, OnAssertion). A fact that left the fact base between
-    // the two is not put back. Every BeginModify must be followed by its
-    // EndModify, also when the change fails.
+    // the two is not put back; brackets nested on one fact act as one; a
+    // fact outside the fact base is changed without any of this. Every
+    // BeginModify must be followed by its EndModify, also when the change
+    // fails.
     void BeginModify(TFact& fact);
     void EndModify(TFact& fact);
     // Both around setting the slots (dynamic checks apply); EndModify runs

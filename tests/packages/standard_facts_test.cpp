@@ -140,6 +140,26 @@ TEST_F(StandardFactsTest, ModifyFailingMidwayPutsTheFactBack) {
     EXPECT_EQ(Eval("(assert (person (name ann) (age 5)))"), "FALSE");
 }
 
+TEST_F(StandardFactsTest, ModifyWhoseArgumentsChangeTheFactBaseStaysConsistent) {
+    Run("(assert (person (name ann) (age 3)))");
+    RecordEvents();
+    // a modify nested in a modify of the same fact: one removal, one return
+    EXPECT_EQ(Eval("(modify 1 (age (+ 1 (get-slot-value (modify 1 (name bea)) age))))"), "<Fact-1>");
+    EXPECT_EQ(events, (std::vector<std::string>{"-f-1 (person (age 3) (name ann))", "+f-1 (person (age 4) (name bea))"}));
+    // the duplicate index is switched off and rebuilt in the middle of a modify
+    Eval("(modify 1 (age (set-fact-duplication FALSE)) (name (set-fact-duplication TRUE)) (name cy) (age 6))");
+    EXPECT_EQ(Eval("(assert (person (name cy) (age 6)))"), "FALSE");
+    Run("(retract 1)");
+    // nothing of the retracted fact stays indexed, under its old values or its new ones
+    EXPECT_EQ(Eval("(assert (person (name bea) (age TRUE)))"), "<Fact-2>");
+    Run("(retract 2)");
+    EXPECT_EQ(Eval("(assert (person (name cy) (age 6)))"), "<Fact-3>");
+    // the fact retracted by its own modify is not put back
+    EXPECT_EQ(Eval("(modify 3 (age (retract 3)))"), "<Fact-3>");
+    EXPECT_EQ(engine.FactByIndex(3), nullptr);
+    EXPECT_EQ(Eval("(assert (person (name cy) (age 6)))"), "<Fact-4>");
+}
+
 TEST_F(StandardFactsTest, DuplicateAssertsAChangedCopy) {
     Run("(assert (person (name ann) (age 3) (tags a)))");
     EXPECT_EQ(Eval("(duplicate 1 (name bob))"), "<Fact-2>");
