@@ -48,7 +48,34 @@ void TFacts::Delete(int position) {
     fFacts.erase(fFacts.begin() + position);
 }
 
+bool TFacts::BeginChange(TFact& fact) {
+    for (auto& c : fChanging)
+        if (c.first == &fact) {
+            ++c.second;
+            return false;
+        }
+    const int pos = PositionOfIndex(fact.FactIndex());
+    if (pos < 0 || fFacts[size_t(pos)].Get() != &fact) return false;
+    UnindexFact(&fact);
+    fChanging.emplace_back(&fact, 1);
+    return true;
+}
+
+bool TFacts::EndChange(TFact& fact) {
+    for (size_t i = 0; i < fChanging.size(); ++i) {
+        if (fChanging[i].first != &fact) continue;
+        if (--fChanging[i].second > 0) return false;
+        fChanging.erase(fChanging.begin() + long(i));
+        const int pos = PositionOfIndex(fact.FactIndex());
+        if (pos < 0 || fFacts[size_t(pos)].Get() != &fact) return false;
+        IndexFact(&fact);
+        return true;
+    }
+    return false;
+}
+
 void TFacts::Clear() {
+    fChanging.clear();
     fFacts.clear();
     fByHash.clear();
     fFuzzyFacts.clear();
@@ -91,7 +118,11 @@ void TFacts::SetCacheHashCodes(bool on) {
     fByHash.clear();
     fFuzzyFacts.clear();
     if (on)
-        for (const auto& f : fFacts) IndexFact(f.Get());
+        for (const auto& f : fFacts) {
+            bool changing = false;
+            for (const auto& c : fChanging) changing = changing || c.first == f.Get();
+            if (!changing) IndexFact(f.Get());
+        }
 }
 
 }  // namespace ie

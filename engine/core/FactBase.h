@@ -30,6 +30,16 @@ public:
     // The fact equal to the given one (equality ignores fuzzy slots), or nullptr.
     TFact* FindEqual(const TFact& fact) const;
 
+    // Around an in-place change of a held fact's values: the fact leaves the
+    // hash index while its old hash code still holds and re-enters it with
+    // the new one. Brackets on one fact may nest; only the outermost counts.
+    // BeginChange answers true when it opened the outermost bracket of a
+    // held fact; EndChange answers true when it closed it and the fact is
+    // still held (it is then indexed again). While a fact is being changed a
+    // rebuilt index leaves it out, so it is never indexed twice.
+    bool BeginChange(TFact& fact);
+    bool EndChange(TFact& fact);
+
     bool CacheHashCodes() const noexcept { return fCache; }
     void SetCacheHashCodes(bool on);
     bool PreserveIDs() const noexcept { return fPreserveIDs; }
@@ -42,6 +52,8 @@ private:
     std::vector<TRef<TFact>> fFacts;
     std::unordered_multimap<uint32_t, TFact*> fByHash;
     std::vector<TFact*> fFuzzyFacts;
+    // Facts inside a change bracket, with their nesting depth.
+    std::vector<std::pair<TFact*, int>> fChanging;
     bool fCache = true;
     bool fPreserveIDs = false;
 };

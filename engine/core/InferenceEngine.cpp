@@ -119,11 +119,6 @@ void TInferenceEngine::ParseString(const std::string& text) {
     ParseStream(stream);
 }
 
-void TInferenceEngine::LoadFromFile(const std::string& fileName) {
-    TFileStream file(fileName, fmOpenRead);
-    ParseStream(file);
-}
-
 IIEValue TInferenceEngine::Eval(const std::string& text) {
     TStringStream stream(text);
     TIEClipsStream lexer(&stream);

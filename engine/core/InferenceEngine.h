@@ -177,6 +177,26 @@ public:
     // prefix + SymbolIndex, then the index increases.
     std::string GenSym(const std::string& prefix) { return NewSymbol(prefix); }
 
+    // ---- running (core/EngineRun.cpp)
+    int Run(int maxRules = 2147483647);
+    void Halt();
+
+    // ---- modify in place (core/EngineModify.cpp)
+    // A fact of the fact base changes its slot values but keeps its index.
+    // BeginModify takes it out as a retraction does (OnRetraction, removal
+    // token, " <== " watch line) and out of the duplicate index; EndModify
+    // puts it back as an assertion does (" ==> " watch line, add token,
+    // pending facts, OnAssertion). A fact that left the fact base between
+    // the two is not put back; brackets nested on one fact act as one; a
+    // fact outside the fact base is changed without any of this. Every
+    // BeginModify must be followed by its EndModify, also when the change
+    // fails.
+    void BeginModify(TFact& fact);
+    void EndModify(TFact& fact);
+    // Both around setting the slots (dynamic checks apply); EndModify runs
+    // also when a value is refused. Answers the fact's index.
+    int32_t ModifyFact(TFact& fact, const std::vector<std::pair<std::string, IIEValue>>& values);
+
     const IFactTemplate& InitialFactTemplate() const noexcept { return fInitialFactTemplate; }
     const IFactTemplate& PlaceholderTemplate() const noexcept { return fPlaceholderTemplate; }
     const TRef<TFact>& PlaceholderFact() const noexcept { return fPlaceholderFact; }
@@ -201,6 +221,31 @@ public:
     void AddFactSet(const TRef<TFactSet>& set);
     void RemoveFactSet(TFactSet& set);
     const std::vector<TRef<TFactSet>>& FactSets() const noexcept { return fFactSets; }
+
+    // ---- persistence (core/EnginePersistence.cpp)
+    // The whole expert system as construct text (header, counts, the fact
+    // duplication command, then the sections), every line ending in CR LF.
+    std::string SaveToString();
+    void SaveToFile(const std::string& fileName);
+    void SaveToStream(TStream& stream);
+    // Each fact's printed form without prefix and CR LF, in fact order;
+    // with a template name only the facts of that template.
+    void SaveFactsToFile(const std::string& fileName);
+    void SaveFactsToFile(const std::string& fileName, const std::string& templateName);
+    void SaveFactsToStream(TStream& stream);
+    void SaveFactsToStream(TStream& stream, const std::string& templateName);
+    void SaveDefinedTypesToStream(TStream& stream);
+    // Clears the defined types (with templates, facts, rules and the
+    // network), then parses and executes the stream.
+    void LoadFromStream(TStream& stream);
+    // Reads facts up to the end of the stream and asserts each.
+    void LoadFactsFromFile(const std::string& fileName);
+    void LoadFactsFromStream(TStream& stream);
+    // Empties the templates (first the pending lists, the network, the fact
+    // base and the rules; then OnClearFactTemplates) and the defined types
+    // (then OnClearDefinedTypes).
+    void ClearFactTemplates();
+    void ClearDefinedTypes();
 
     // ---- IFactOwner
     bool DynamicTypeChecks() const override { return fTypeChecks.Contains(TTypeCheck::tcDynamic); }

@@ -16,12 +16,17 @@ TStandardPackage::TStandardPackage(IReasoner* engine) {
 void TStandardPackage::CreateFunctions() {
     // Alphabetical order of class name; a new function is inserted in its place.
     Add<TAndFunction>();
+    Add<TAssertFunction>();
+    Add<TAssertStringFunction>();
     Add<TBatchFunction>();
     Add<TBindFunction>();
+    Add<TClearFunction>();
     Add<TClearStorageFunction>();
     Add<TCloseFunction>();
+    Add<TDoBackwardChainingFunction>();
     Add<TDribbleOffFunction>();
     Add<TDribbleOnFunction>();
+    Add<TDuplicateFunction>();
     Add<TEqFunction>();
     Add<TEqStarFunction>();
     Add<TEqualsFunction>();
@@ -31,12 +36,17 @@ void TStandardPackage::CreateFunctions() {
     Add<TForEachFunction>();
     Add<TFormatFunction>();
     Add<TGenSymStarFunction>();
+    Add<TGetFactDuplicationFunction>();
+    Add<TGetSlotValueFunction>();
     Add<TGtFunction>();
     Add<TGtOrEqFunction>();
+    Add<THaltFunction>();
     Add<TIfFunction>();
+    Add<TLoadFactsFunction>();
     Add<TLoadFunction>();
     Add<TLtFunction>();
     Add<TLtOrEqFunction>();
+    Add<TModifyFunction>();
     Add<TNeqFunction>();
     Add<TNotEqualsFunction>();
     Add<TNotFunction>();
@@ -47,11 +57,20 @@ void TStandardPackage::CreateFunctions() {
     Add<TReadLineFunction>();
     Add<TRemoveFunction>();
     Add<TRenameFunction>();
+    Add<TResetFunction>();
+    Add<TRetractFunction>();
+    Add<TRetractStringFunction>();
     Add<TReturnFunction>();
+    Add<TRunFunction>();
+    Add<TSaveFactsFunction>();
+    Add<TSaveFunction>();
+    Add<TSetFactDuplicationFunction>();
     Add<TStoreFunction>();
     Add<TThrowFunction>();
     Add<TTryFunction>();
+    Add<TUnwatchFunction>();
     Add<TVersionFunction>();
+    Add<TWatchFunction>();
     Add<TWhileFunction>();
     // The multifield functions, also alphabetically.
     Add<TCreateMFFunction>();

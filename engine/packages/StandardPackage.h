@@ -4,8 +4,9 @@
 // in alphabetical order of class name, the multifield functions last.
 //
 // Files: StandardControl.cpp (logic, comparison, control, storage),
-// StandardMultifield.cpp, StandardIO.cpp. Further groups (facts, engine
-// commands) are added as classes of their own and listed in CreateFunctions.
+// StandardMultifield.cpp, StandardIO.cpp, StandardFacts.cpp,
+// StandardCommands.cpp. A new function is a class of its own listed at its
+// place in CreateFunctions.
 #pragma once
 
 #include <string>
@@ -76,6 +77,29 @@ IE_DECLARE_FUNCTION(TBatchFunction);
 IE_DECLARE_FUNCTION(TLoadFunction);
 IE_DECLARE_FUNCTION(TExitFunction);
 IE_DECLARE_FUNCTION(TVersionFunction);
+
+// ---- facts
+IE_DECLARE_FUNCTION(TAssertFunction);
+IE_DECLARE_FUNCTION(TAssertStringFunction);
+IE_DECLARE_FUNCTION(TRetractFunction);
+IE_DECLARE_FUNCTION(TRetractStringFunction);
+IE_DECLARE_FUNCTION(TModifyFunction);
+IE_DECLARE_FUNCTION(TDuplicateFunction);
+IE_DECLARE_FUNCTION(TGetSlotValueFunction);
+IE_DECLARE_FUNCTION(TGetFactDuplicationFunction);
+IE_DECLARE_FUNCTION(TSetFactDuplicationFunction);
+IE_DECLARE_FUNCTION(TDoBackwardChainingFunction);
+
+// ---- engine commands
+IE_DECLARE_FUNCTION(TLoadFactsFunction);
+IE_DECLARE_FUNCTION(TSaveFunction);
+IE_DECLARE_FUNCTION(TSaveFactsFunction);
+IE_DECLARE_FUNCTION(TRunFunction);
+IE_DECLARE_FUNCTION(TResetFunction);
+IE_DECLARE_FUNCTION(TClearFunction);
+IE_DECLARE_FUNCTION(THaltFunction);
+IE_DECLARE_FUNCTION(TWatchFunction);
+IE_DECLARE_FUNCTION(TUnwatchFunction);
 
 class TStandardPackage : public TUserPackage {
 public:

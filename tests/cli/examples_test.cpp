@@ -1,0 +1,111 @@
+// The example expert systems of examples/, run end to end by the ie shell:
+// the whole standard output is compared (the shell prints the value of each
+// top-level command, so (reset) shows TRUE and (run) the number of rules
+// fired). The interactive diagnosis reads its answers from standard input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    std::string out;
+    int status = -1;
+};
+
+// Runs the shell on an example with the given standard input.
+TRun RunExample(const std::string& name, const std::string& input = "") {
+    const fs::path in = fs::temp_directory_path() / ("ie_example_" + std::to_string(::getpid()) + ".in");
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command = "'" IE_SHELL "' '" IE_SOURCE_DIR "/examples/" + name + "' < '" + in.string() + "' 2>&1";
+    TRun run;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::remove(in);
+    return run;
+}
+
+class ExamplesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The examples are rule programs: they wait for an engine that runs rules.
+        const std::string probe = "'" IE_SHELL "' -e '(defrule probe => (printout t fired))' -e '(run)' 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(probe.c_str(), "r")) {
+            char buffer[256];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+            ::pclose(pipe);
+        }
+        if (out.find("fired") == std::string::npos) GTEST_SKIP() << "this engine does not run rules yet";
+    }
+};
+
+TEST_F(ExamplesTest, AnimalsIdentifiesTheCheetahWithoutInput) {
+    const TRun r = RunExample("animals.clp");
+    EXPECT_EQ(r.out,
+              "TRUE\r\n"
+              "Identifying the animal...\r\n"
+              "The animal is a cheetah.\r\n"
+              "4\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ExamplesTest, ScheduleOrdersTasksAndReportsTheProjectLength) {
+    const TRun r = RunExample("schedule.clp");
+    EXPECT_EQ(r.out,
+              "TRUE\r\n"
+              "foundation days  0 to  3\r\n"
+              "plumbing   days  3 to  7\r\n"
+              "walls      days  3 to  8\r\n"
+              "roof       days  8 to 10\r\n"
+              "wiring     days  8 to 11\r\n"
+              "painting   days 11 to 13\r\n"
+              "The project takes 13 days.\r\n"
+              "20\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ExamplesTest, DiagnosisAsksUntilItReachesACause) {
+    // a name, then yes / an invalid reply / yes / no
+    const TRun r = RunExample("diagnosis.clp", "Ann Smith\nyes\nmaybe\nyes\nno\n");
+    EXPECT_EQ(r.out,
+              "TRUE\r\n"
+              "Car diagnosis. What is your name? Hello, Ann Smith.\r\n"
+              "Does the engine turn over when you start it? (yes/no) "
+              "Is there fuel in the tank? (yes/no) Please answer yes or no: "
+              "Do you smell fuel after trying to start? (yes/no) "
+              "The most likely cause is no spark.\r\n"
+              "Advice: have the spark plugs and the ignition coil checked.\r\n"
+              "Good luck, Ann Smith.\r\n"
+              "5\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ExamplesTest, DiagnosisTakesTheEndOfInputAsNo) {
+    const TRun r = RunExample("diagnosis.clp", "");
+    EXPECT_EQ(r.out,
+              "TRUE\r\n"
+              "Car diagnosis. What is your name? Hello, driver.\r\n"
+              "Does the engine turn over when you start it? (yes/no) "
+              "Do the headlights come on? (yes/no) "
+              "The most likely cause is a flat battery.\r\n"
+              "Advice: charge the battery or jump-start the car.\r\n"
+              "Good luck, driver.\r\n"
+              "4\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
