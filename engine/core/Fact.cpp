@@ -1,0 +1,282 @@
+#include "core/Fact.h"
+
+#include <cstdlib>
+
+#include "core/Context.h"
+#include "core/FactOwner.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+#include "values/ValueVector.h"
+
+namespace ie {
+
+namespace {
+[[noreturn]] void TemplateMissing() { throw EIEException("Fact Template is missing"); }
+
+bool NeedsResolution(TIEType k) {
+    return k == TIEType::dtVariable || k == TIEType::dtMultiVariable || k == TIEType::dtFunCall;
+}
+}  // namespace
+
+IIEValue ResolveValue(const IIEValue& value, TIEContext* context) {
+    if (!value) return value;
+    const TIEType k = value->DType();
+    if (NeedsResolution(k)) return value->Evaluate(context);
+    if (k != TIEType::dtList) return value;
+    const TValueVector* list = value->RawList();
+    if (!list) return value;
+    bool any = false;
+    for (const IIEValue& e : *list)
+        if (e && (NeedsResolution(e->DType()) || e->Is(TIEType::dtList))) any = true;
+    if (!any) return value;
+    IValueVector out(new TValueVector());
+    out->Reserve(list->Count());
+    for (const IIEValue& e : *list) {
+        if (!e || !NeedsResolution(e->DType())) {
+            out->Add(e && e->Is(TIEType::dtList) ? ResolveValue(e, context) : e);
+            continue;
+        }
+        IIEValue r = e->Evaluate(context);
+        // A multifield variable or a call answering a multifield stands for its fields.
+        if (r && r->Is(TIEType::dtList) && !e->Is(TIEType::dtVariable) && r->RawList())
+            out->AddAll(*r->RawList());
+        else
+            out->Add(r);
+    }
+    return MakeList(out);
+}
+
+// ---------------------------------------------------------------- life
+
+TFact::TFact(IFactTemplate tpl) : fTemplate(std::move(tpl)) {
+    if (fTemplate) {
+        fLayout = fTemplate->LayoutRef();
+        fValues.resize(size_t(fLayout->Count()));
+    }
+}
+
+void TFact::SyncLayout() const {
+    const TRef<TSlotLayout>& now = fTemplate->LayoutRef();
+    std::vector<IIEValue> values(size_t(now->Count()));
+    if (fLayout)
+        for (int i = 0; i < fLayout->Count() && i < int(fValues.size()); ++i) {
+            const int j = now->IndexOf(fLayout->Slot(i)->Name());
+            if (j >= 0) values[size_t(j)] = std::move(fValues[size_t(i)]);
+        }
+    fValues = std::move(values);
+    fLayout = now;
+    fHashValid = false;
+}
+
+const IIEValue& TFact::DefaultAt(int position) const {
+    IIEValue& v = fValues[size_t(position)];
+    v = CopyStoredValue(fLayout->Slot(position)->SlotDefault());
+    if (!v) v = NilValue();
+    return v;
+}
+
+void TFact::SetValueAt(int position, IIEValue value) {
+    if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+    fValues[size_t(position)] = std::move(value);
+    fHashValid = false;
+}
+
+void TFact::SetTemplate(IFactTemplate tpl) {
+    if (tpl == fTemplate) return;
+    fHashValid = false;
+    if (!tpl) {
+        fTemplate = nullptr;
+        fLayout = nullptr;
+        fValues.clear();
+        return;
+    }
+    if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+    const TSlotLayout& now = *tpl->Layout();
+    std::vector<IIEValue> values(size_t(now.Count()));
+    if (fLayout)
+        for (int i = 0; i < fLayout->Count(); ++i) {
+            const int j = now.IndexOf(fLayout->Slot(i)->Name());
+            if (j >= 0) values[size_t(j)] = std::move(fValues[size_t(i)]);
+        }
+    for (int j = 0; j < now.Count(); ++j)
+        if (!values[size_t(j)]) {
+            values[size_t(j)] = CopyStoredValue(now.Slot(j)->SlotDefault());
+            if (!values[size_t(j)]) values[size_t(j)] = NilValue();
+        }
+    fTemplate = std::move(tpl);
+    fLayout = fTemplate->LayoutRef();
+    fValues = std::move(values);
+}
+
+// ---------------------------------------------------------------- slots by name
+
+const IIEValue& TFact::GetSlotValue(const TIEName& name) const {
+    if (!fTemplate) TemplateMissing();
+    const int pos = fTemplate->SlotIndex(name);
+    if (pos < 0) throw EIEException(Format("No such slot name: \"%s\"", name));
+    return ValueAt(pos);
+}
+
+IIEValue TFact::FindSlotValue(const TIEName& name) const {
+    if (!fTemplate) TemplateMissing();
+    const int pos = fTemplate->SlotIndex(name);
+    return pos < 0 ? IIEValue() : ValueAt(pos);
+}
+
+TRef<TIEValue> TFact::SlotValueByName(const std::string& slot) const {
+    if (!fTemplate) return nullptr;
+    const int pos = fTemplate->SlotIndex(slot);
+    return pos < 0 ? IIEValue() : ValueAt(pos);
+}
+
+void TFact::SetSlotValue(const TIEName& name, const IIEValue& value) {
+    if (!fTemplate) TemplateMissing();
+    const int pos = fTemplate->SlotIndex(name);
+    if (pos < 0) throw EIEException(Format("No such slot name: \"%s\"", name));
+    const TFactSlot& slot = *fTemplate->Slot(pos);
+    IIEValue v = value ? value : NilValue();
+    IFactOwner* engine = fTemplate->Owner();
+    if (engine && engine->DynamicTypeChecks() && !slot.IsValidValue(v)) {
+        const IIEDefinedType& type = slot.ExtendedTypeInfo();
+        if (v->Is(TIEType::dtInteger) && slot.SlotType().Contains(TIEType::dtFloat)) {
+            v = MakeFloat(double(v->RawInteger()));
+        } else if ((v->Is(TIEType::dtAtom) || v->Is(TIEType::dtString)) && slot.IsFuzzy() && type &&
+                   type->FuzzyVariable()) {
+            v = IIEValue(new TIEValue(type->FuzzyVariable()->EvalExpression(v->Text())));
+        } else {
+            throw EIEException(slot.TypeErrorText(v));
+        }
+    }
+    SetValueAt(pos, std::move(v));
+}
+
+// ---------------------------------------------------------------- hash, equality
+
+uint32_t TFact::ValueHash() const {
+    if (!fHashValid) {
+        uint32_t h = 0;
+        for (int i = 0; i < SlotCount(); ++i)
+            if (const IIEValue& v = ValueAt(i)) h = FullStringHash(v->PrintForm(), h);
+        fValueHash = h;
+        fHashValid = true;
+    }
+    return fValueHash;
+}
+
+uint32_t TFact::HashCode() const {
+    const uint32_t t = fTemplate ? fTemplate->HashCode() : 0u;
+    return t * 31u + ValueHash();
+}
+
+bool TFact::Equals(const TFact* other) const {
+    if (other == this) return true;
+    if (!other || other->fTemplate != fTemplate) return false;
+    if (!fTemplate) return true;
+    const bool fuzzy = fTemplate->HasFuzzySlots();
+    // Cached hashes cover every slot, so they decide only without fuzzy slots.
+    if (!fuzzy && fHashValid && other->fHashValid && fValueHash != other->fValueHash) return false;
+    for (int i = 0; i < SlotCount(); ++i) {
+        if (fuzzy && fTemplate->Slot(i)->IsFuzzy()) continue;
+        const IIEValue& a = ValueAt(i);
+        const IIEValue& b = other->ValueAt(i);
+        if (a == b) continue;
+        if (!a || !b || !a->Equals(b.Get())) return false;
+    }
+    return true;
+}
+
+bool TFact::FactEquals(const IFact& other) const {
+    return Equals(dynamic_cast<const TFact*>(&other));
+}
+
+// ---------------------------------------------------------------- copying
+
+TRef<TFact> TFact::Clone() const {
+    TRef<TFact> copy(new TFact(fTemplate));
+    copy->Assign(*this);
+    return copy;
+}
+
+TRef<TFact> TFact::ShallowCopy() const {
+    TRef<TFact> copy(new TFact(fTemplate));
+    if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+    copy->fValues = fValues;
+    copy->fIndex = fIndex;
+    copy->fTag = fTag;
+    copy->fHashValid = fHashValid;
+    copy->fValueHash = fValueHash;
+    return copy;
+}
+
+void TFact::Assign(const TFact& source) {
+    if (&source == this) return;
+    IFactOwner* target = fTemplate ? fTemplate->Owner() : nullptr;
+    IFactOwner* from = source.fTemplate ? source.fTemplate->Owner() : nullptr;
+    if (target && source.fTemplate && target != from) {
+        // Another engine's fact: its template and values are re-created here.
+        if (!target->FindTemplate(source.fTemplate->Name())) {
+            IFactTemplate copy(new TFactTemplate(target, source.fTemplate->Name()));
+            copy->Assign(*source.fTemplate);
+            target->AddTemplate(copy);
+        }
+        TRef<TFact> parsed = target->ParseFact(source.PrintForm());
+        if (parsed->fTemplate && parsed->fLayout.Get() != parsed->fTemplate->Layout()) parsed->SyncLayout();
+        fTemplate = parsed->fTemplate;
+        fLayout = parsed->fLayout;
+        fValues = parsed->fValues;
+    } else {
+        if (source.fTemplate && source.fLayout.Get() != source.fTemplate->Layout()) source.SyncLayout();
+        fTemplate = source.fTemplate;
+        fLayout = source.fLayout;
+        fValues.clear();
+        fValues.reserve(source.fValues.size());
+        for (const IIEValue& v : source.fValues) fValues.push_back(CopyStoredValue(v));
+    }
+    fIndex = source.fIndex;
+    fTag = source.fTag;
+    fHashValid = false;
+}
+
+void TFact::AssignValues(const TFact& source) {
+    if (!fTemplate || !source.fTemplate) TemplateMissing();
+    if (fTemplate != source.fTemplate)
+        throw EIEException(Format("Unable to assign slot values, fact templates are different: %s and %s",
+                                  fTemplate->Name(), source.fTemplate->Name()));
+    for (int i = 0; i < source.SlotCount(); ++i) SetValueAt(i, CopyStoredValue(source.ValueAt(i)));
+}
+
+void TFact::ResolveValues(TIEContext* context) {
+    for (int i = 0; i < SlotCount(); ++i) {
+        const IIEValue& v = ValueAt(i);
+        IIEValue r = ResolveValue(v, context);
+        if (r != v) SetValueAt(i, std::move(r));
+    }
+}
+
+// ---------------------------------------------------------------- text
+
+std::string TFact::PrintForm() const { return PrintForm(false); }
+
+std::string TFact::PrintForm(bool withPrefix) const {
+    std::string s = "(";
+    if (fTemplate) {
+        s += fTemplate->Name();
+        if (fTemplate->IsImplied()) {
+            const std::string t = ValueAt(0)->PrintForm();
+            if (!t.empty()) s += " " + t;
+        } else {
+            for (int i = 0; i < SlotCount(); ++i) {
+                const std::string t = ValueAt(i)->PrintForm();
+                if (!t.empty()) s += " (" + fTemplate->Slot(i)->Name() + " " + t + ")";
+            }
+        }
+    }
+    s += ")";
+    if (!withPrefix) return s;
+    IFactOwner* engine = fTemplate ? fTemplate->Owner() : nullptr;
+    if (!engine) return "f-" + std::to_string(fIndex) + " " + s;
+    const std::string w = std::to_string(std::to_string(std::abs(int64_t(engine->NextFactIndex()))).size());
+    return Format("%s%" + w + "." + w + "d %s", "f-", fIndex, s);
+}
+
+}  // namespace ie

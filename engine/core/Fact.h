@@ -1,0 +1,141 @@
+// Facts: one value per slot of their template, an index given by the engine
+// on assertion, and a hash code for duplicate detection. Values are kept in
+// template order, so a slot is read by position with no string work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/FactTemplate.h"
+#include "values/ValueInterfaces.h"
+
+namespace ie {
+
+class TIEContext;
+
+class TFact final : public IFact {
+public:
+    // A fact of the template with every slot still unset (unset slots read as
+    // a copy of their default); CreateFact of the template fills them.
+    explicit TFact(IFactTemplate tpl = nullptr);
+    ~TFact() override = default;
+    TFact(const TFact&) = delete;
+    TFact& operator=(const TFact&) = delete;
+
+    // ---- IFact
+    // The form without the "f-" prefix.
+    std::string PrintForm() const override;
+    uint32_t HashCode() const override;
+    bool FactEquals(const IFact& other) const override;
+    int32_t FactIndex() const override { return fIndex; }
+    // nullptr when the fact has no template or the template no such slot.
+    TRef<TIEValue> SlotValueByName(const std::string& slot) const override;
+
+    // ---- template
+    const IFactTemplate& Template() const noexcept { return fTemplate; }
+    // Keeps the values of slots the new template also has, gives the others
+    // copies of their defaults; nullptr drops every value.
+    void SetTemplate(IFactTemplate tpl);
+
+    // ---- slots by name
+    // Raises "Fact Template is missing" / "No such slot name: \"%s\"".
+    const IIEValue& GetSlotValue(const TIEName& name) const;
+    // As GetSlotValue, but nullptr for a slot the template lacks.
+    IIEValue FindSlotValue(const TIEName& name) const;
+    // Stores a value (nullptr stores NilValue). With dynamic type checks an
+    // integer for a float slot becomes a float, a text for a fuzzy slot is
+    // read as a fuzzy expression, anything else refused raises the slot's
+    // type error text.
+    void SetSlotValue(const TIEName& name, const IIEValue& value);
+
+    // ---- slots by position (template order)
+    int SlotCount() const noexcept { return int(fValues.size()); }
+    const IIEValue& ValueAt(int position) const {
+        if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+        const IIEValue& v = fValues[size_t(position)];
+        return v ? v : DefaultAt(position);
+    }
+    // The layout the values are ordered by, brought up to date first.
+    const TSlotLayout& CurrentLayout() const {
+        if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+        return *fLayout;
+    }
+    // Stores without checks (the matcher's copies, filling defaults).
+    void SetValueAt(int position, IIEValue value);
+
+    void SetFactIndex(int32_t index) noexcept { fIndex = index; }
+    int32_t Tag() const noexcept { return fTag; }
+    void SetTag(int32_t tag) noexcept { fTag = tag; }
+
+    // Same object, or same template object and equal values in every slot
+    // that is not fuzzy.
+    bool Equals(const TFact* other) const;
+    // A fact with copies of every value, the index and the tag.
+    TRef<TFact> Clone() const;
+    // A fact sharing this fact's value objects (for the matcher's split copies).
+    TRef<TFact> ShallowCopy() const;
+    // Copies template, values, index and tag; a fact of another engine is
+    // re-read from its text in this fact's engine.
+    void Assign(const TFact& source);
+    // Copies every value from a fact of the same template.
+    void AssignValues(const TFact& source);
+
+    // With the prefix: "f-" and the index zero-padded to the digit count of
+    // the engine's next fact index, a blank, then the plain form.
+    std::string PrintForm(bool withPrefix) const;
+
+    // Replaces variables and calls among the values by their values in the
+    // context (multifield results of calls are spliced into multifields).
+    void ResolveValues(TIEContext* context);
+
+private:
+    void SyncLayout() const;
+    const IIEValue& DefaultAt(int position) const;
+    uint32_t ValueHash() const;
+    void Invalidate() noexcept { fHashValid = false; }
+
+    IFactTemplate fTemplate;
+    // The layout the values are ordered by (see TSlotLayout).
+    mutable TRef<TSlotLayout> fLayout;
+    mutable std::vector<IIEValue> fValues;
+    int32_t fIndex = -1;
+    int32_t fTag = 0;
+    mutable bool fHashValid = false;
+    mutable uint32_t fValueHash = 0;
+};
+
+using IFactRef = TRef<TFact>;
+
+// A slot named once and read from many facts: the position is looked up by
+// name the first time a fact of a given layout is read and then reused, so
+// facts of one template are read by position only (facts of a template that
+// extends another may order their slots differently; they get their own
+// lookup).
+class TSlotRef {
+public:
+    TSlotRef() = default;
+    explicit TSlotRef(std::string name) : fName(std::move(name)) {}
+    const std::string& Name() const noexcept { return fName; }
+    void SetName(std::string name) { fName = std::move(name); fSerial = 0; }
+    // The slot's value in the fact; nullptr when the fact has no such slot.
+    const TIEValue* Read(const TFact& fact) const {
+        if (!fact.Template()) return nullptr;
+        const TSlotLayout& layout = fact.CurrentLayout();
+        if (layout.Serial() != fSerial) {
+            fPosition = layout.IndexOf(fName);
+            fSerial = layout.Serial();
+        }
+        return fPosition < 0 ? nullptr : fact.ValueAt(fPosition).Get();
+    }
+
+private:
+    std::string fName;
+    mutable uint64_t fSerial = 0;
+    mutable int fPosition = -1;
+};
+
+// A value with its variables and calls evaluated in the context.
+IIEValue ResolveValue(const IIEValue& value, TIEContext* context);
+
+}  // namespace ie

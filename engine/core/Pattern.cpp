@@ -1,0 +1,216 @@
+#include "core/Pattern.h"
+
+#include <typeinfo>
+
+#include "core/Context.h"
+#include "core/FactOwner.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+#include "values/ValueVector.h"
+
+namespace ie {
+
+const char* SlotTestTypeName(TSlotTestType t) {
+    return t == TSlotTestType::sttEquals ? "sttEquals" : "sttNotEquals";
+}
+
+const char* TemplateSlotTypeName(TTemplateSlotType t) {
+    return t == TTemplateSlotType::tstSlot ? "tstSlot" : "tstMultiSlot";
+}
+
+// ---------------------------------------------------------------- TIESlotTest
+
+bool TIESlotTest::Equals(const TIESlotTest& other) const {
+    return typeid(*this) == typeid(other) && fSlotTestType == other.fSlotTestType;
+}
+
+std::string TIESlotTest::PrintForm() const { return fSlotTestType == TSlotTestType::sttEquals ? "=" : "<>"; }
+
+// ---------------------------------------------------------------- TIEPatternMatchTest
+
+TIEPatternMatchTest::TIEPatternMatchTest(const IIEValue& value, int32_t subIndex, bool conjunction,
+                                         TSlotTestType type)
+    : TIESlotTest(type), fSlotValue(CopyStoredValue(value)), fSubIndex(subIndex), fConjunction(conjunction) {}
+
+std::unique_ptr<TIESlotTest> TIEPatternMatchTest::Clone() const {
+    auto copy = std::make_unique<TIEPatternMatchTest>(fSlotValue, fSubIndex, fConjunction, SlotTestType());
+    copy->fSlotName = fSlotName;
+    return copy;
+}
+
+bool TIEPatternMatchTest::Equals(const TIESlotTest& other) const {
+    if (!TIESlotTest::Equals(other)) return false;
+    const auto& o = static_cast<const TIEPatternMatchTest&>(other);
+    if (fSubIndex != o.fSubIndex || fConjunction != o.fConjunction) return false;
+    if (fSlotValue == o.fSlotValue) return true;
+    return fSlotValue && o.fSlotValue && fSlotValue->Equals(o.fSlotValue.Get());
+}
+
+bool TIEPatternMatchTest::Evaluate(TIEContext* context) {
+    if (!fSlotValue) return SlotTestType() == TSlotTestType::sttEquals;
+    IIEValue r = fSlotValue->Evaluate(context);
+    const bool isFalse = r && r->Equals(FalseValue().Get());
+    return SlotTestType() == TSlotTestType::sttEquals ? !isFalse : isFalse;
+}
+
+std::string TIEPatternMatchTest::PrintForm() const {
+    std::string s = TIESlotTest::PrintForm() + " SubIdx: " + std::to_string(fSubIndex);
+    if (fSlotValue) s += " Slot: " + fSlotValue->PrintForm();
+    return s;
+}
+
+// ---------------------------------------------------------------- TIEJoinTest
+
+TIEJoinTest::TIEJoinTest(TSlotTestType type, int32_t tokenIndex, const std::string& leftSlot, int32_t leftSubIndex,
+                         const std::string& rightSlot, int32_t rightSubIndex)
+    : TIESlotTest(type),
+      fRightSubIndex(rightSubIndex),
+      fRight(rightSlot),
+      fLeft(leftSlot),
+      fTokenIndex(tokenIndex),
+      fLeftSubIndex(leftSubIndex),
+      fJoinTestType(leftSubIndex == -1 && rightSubIndex == -1 ? TJoinTestType::tstSlot
+                                                              : TJoinTestType::tstMultiSlot) {}
+
+// The element at a sub-index of a multifield (-1: the whole value); nullptr
+// when the value has no such element.
+static const TIEValue* Element(const TIEValue* v, int32_t subIndex) {
+    if (!v || subIndex < 0) return v;
+    const TValueVector* list = v->RawList();
+    if (!list || subIndex >= list->Count()) return nullptr;
+    return (*list)[subIndex].Get();
+}
+
+bool TIEJoinTest::Test(const TFact* newest, const TFact* earlier) const {
+    if (!earlier) return true;
+    const TIEValue* a = newest ? fRight.Read(*newest) : nullptr;
+    const TIEValue* b = fLeft.Read(*earlier);
+    if (fJoinTestType == TJoinTestType::tstMultiSlot) {
+        a = Element(a, fRightSubIndex);
+        b = Element(b, fLeftSubIndex);
+    }
+    const bool equal = a && b ? a->Equals(b) : a == b;
+    return SlotTestType() == TSlotTestType::sttEquals ? equal : !equal;
+}
+
+bool TIEJoinTest::Evaluate(TIEContext* context) {
+    const TFact* newest = context ? dynamic_cast<const TFact*>(context->Fact()) : nullptr;
+    const TIEToken* token = context ? context->Token() : nullptr;
+    const TFact* earlier = nullptr;
+    if (token && fTokenIndex >= 0 && fTokenIndex < token->FactCount())
+        earlier = dynamic_cast<const TFact*>(token->FactAt(fTokenIndex));
+    return Test(newest, earlier);
+}
+
+std::unique_ptr<TIESlotTest> TIEJoinTest::Clone() const {
+    auto copy = std::make_unique<TIEJoinTest>(SlotTestType(), fTokenIndex, fLeft.Name(), fLeftSubIndex,
+                                              fRight.Name(), fRightSubIndex);
+    copy->fJoinTestType = fJoinTestType;
+    return copy;
+}
+
+bool TIEJoinTest::Equals(const TIESlotTest& other) const {
+    if (!TIESlotTest::Equals(other)) return false;
+    const auto& o = static_cast<const TIEJoinTest&>(other);
+    return fRightSubIndex == o.fRightSubIndex && fRight.Name() == o.fRight.Name() && fLeft.Name() == o.fLeft.Name() &&
+           fTokenIndex == o.fTokenIndex && fLeftSubIndex == o.fLeftSubIndex && fJoinTestType == o.fJoinTestType;
+}
+
+std::string TIEJoinTest::PrintForm() const {
+    std::string s = TIESlotTest::PrintForm() + " " + TemplateSlotTypeName(fJoinTestType) +
+                    " TokenIdx: " + std::to_string(fTokenIndex);
+    if (fJoinTestType == TJoinTestType::tstMultiSlot)
+        s += " Left: " + fLeft.Name() + " " + std::to_string(fLeftSubIndex) + " Right: " + fRight.Name() + " " +
+             std::to_string(fRightSubIndex);
+    else
+        s += " Left: " + fLeft.Name() + " Right: " + fRight.Name();
+    return s;
+}
+
+// ---------------------------------------------------------------- TIEPattern
+
+TIEPattern::TIEPattern(TRule* rule, IFactTemplate tpl, int32_t negatedCount)
+    : fTemplate(std::move(tpl)), fNegatedCount(negatedCount), fRule(rule) {
+    if (fTemplate) {
+        fName = fTemplate->Name();
+        fSlots.resize(size_t(fTemplate->SlotCount()));
+        for (int i = 0; i < fTemplate->SlotCount(); ++i) fSlots[size_t(i)].Name = fTemplate->Slot(i)->Name();
+    }
+}
+
+void TIEPattern::Changed() {
+    if (fUpdateCount == 0 && OnChange) OnChange(this);
+}
+
+void TIEPattern::EndUpdate() {
+    if (fUpdateCount > 0 && --fUpdateCount == 0) Changed();
+}
+
+void TIEPattern::SetExplicit(bool v) {
+    fExplicit = v;
+    Changed();
+}
+
+void TIEPattern::SetNegatedCount(int32_t n) {
+    fNegatedCount = n;
+    Changed();
+}
+
+void TIEPattern::SetBoundName(const TIEName& name) {
+    if (!name.empty() && IsNegated()) throw EIEException("Cannot bind a negated pattern to a variable");
+    fBoundName = name;
+    Changed();
+}
+
+int TIEPattern::IndexOfSlot(const TIEName& name) const {
+    for (size_t i = 0; i < fSlots.size(); ++i)
+        if (fSlots[i].Name == name) return int(i);
+    return -1;
+}
+
+TIEPatternMatchTest& TIEPattern::AddTest(const TIEName& slotName, std::unique_ptr<TIEPatternMatchTest> test) {
+    const int i = IndexOfSlot(slotName);
+    if (i < 0) throw EIEException(Format("No such slot name: \"%s\"", slotName));
+    test->fPattern = this;
+    test->fSlotName = slotName;
+    fSlots[size_t(i)].Tests.push_back(std::move(test));
+    return *fSlots[size_t(i)].Tests.back();
+}
+
+void TIEPattern::SetMultislotLength(int slotIndex, int32_t length) { fSlots.at(size_t(slotIndex)).Length = length; }
+
+int TIEPattern::TestCount() const {
+    int n = 0;
+    for (const TSlotEntry& e : fSlots) n += int(e.Tests.size());
+    return n;
+}
+
+std::unique_ptr<TIEPattern> TIEPattern::CloneFor(IFactOwner* engine, TRule* rule) const {
+    IFactTemplate tpl = fTemplate;
+    if (engine && fTemplate && fTemplate->Owner() != engine) {
+        tpl = engine->FindTemplate(fTemplate->Name());
+        if (!tpl) {
+            tpl = IFactTemplate(new TFactTemplate(engine, fTemplate->Name()));
+            tpl->Assign(*fTemplate);
+            engine->AddTemplate(tpl);
+        }
+    }
+    auto copy = std::make_unique<TIEPattern>(rule, tpl, fNegatedCount);
+    copy->fUnique = fUnique;
+    copy->fExplicit = fExplicit;
+    copy->fBoundName = fBoundName;
+    copy->fName = fName;
+    copy->fComment = fComment;
+    for (const TSlotEntry& e : fSlots) {
+        const int j = copy->IndexOfSlot(e.Name);
+        if (j < 0) continue;
+        copy->fSlots[size_t(j)].Length = e.Length;
+        for (const auto& t : e.Tests) {
+            std::unique_ptr<TIESlotTest> c = t->Clone();
+            copy->AddTest(e.Name, std::unique_ptr<TIEPatternMatchTest>(static_cast<TIEPatternMatchTest*>(c.release())));
+        }
+    }
+    return copy;
+}
+
+}  // namespace ie

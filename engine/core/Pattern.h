@@ -1,0 +1,197 @@
+// Rule patterns (conditional elements) and their slot tests: the data the
+// parser builds from a rule's left-hand side and the network compiles.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Fact.h"
+
+namespace ie {
+
+class TIEContext;
+class TIEPattern;
+class TRule;
+class IFactOwner;
+
+enum class TSlotTestType : uint8_t { sttEquals, sttNotEquals };
+// 0 compares whole slot values, 1 multislot elements.
+using TJoinTestType = TTemplateSlotType;
+
+const char* SlotTestTypeName(TSlotTestType t);
+const char* TemplateSlotTypeName(TTemplateSlotType t);
+
+class TIESlotTest {
+public:
+    explicit TIESlotTest(TSlotTestType type = TSlotTestType::sttEquals) : fSlotTestType(type) {}
+    virtual ~TIESlotTest() = default;
+
+    TSlotTestType SlotTestType() const noexcept { return fSlotTestType; }
+    void SetSlotTestType(TSlotTestType t) noexcept { fSlotTestType = t; }
+
+    virtual std::unique_ptr<TIESlotTest> Clone() const = 0;
+    // Same class and same test type.
+    virtual bool Equals(const TIESlotTest& other) const;
+    virtual bool Evaluate(TIEContext* context) = 0;
+    // "=" or "<>".
+    virtual std::string PrintForm() const;
+
+private:
+    TSlotTestType fSlotTestType;
+};
+
+// A test of one slot (or one field of a multislot) of a pattern against a
+// constant, a variable or a call.
+class TIEPatternMatchTest : public TIESlotTest {
+public:
+    explicit TIEPatternMatchTest(const IIEValue& value = nullptr, int32_t subIndex = -1, bool conjunction = true,
+                                 TSlotTestType type = TSlotTestType::sttEquals);
+
+    const IIEValue& SlotValue() const noexcept { return fSlotValue; }
+    // Keeps a private copy of the value.
+    void SetSlotValue(const IIEValue& value) { fSlotValue = CopyStoredValue(value); }
+    int32_t MultiSlotSubIndex() const noexcept { return fSubIndex; }
+    void SetMultiSlotSubIndex(int32_t i) noexcept { fSubIndex = i; }
+    bool Conjunction() const noexcept { return fConjunction; }
+    void SetConjunction(bool v) noexcept { fConjunction = v; }
+    TIEPattern* Pattern() const noexcept { return fPattern; }
+    // The slot the test belongs to (set when the pattern files the test).
+    const std::string& SlotName() const noexcept { return fSlotName; }
+
+    bool IsVariable() const noexcept {
+        return fSlotValue && (fSlotValue->Is(TIEType::dtVariable) || fSlotValue->Is(TIEType::dtMultiVariable));
+    }
+    bool IsFunCall() const noexcept { return fSlotValue && fSlotValue->Is(TIEType::dtFunCall); }
+
+    std::unique_ptr<TIESlotTest> Clone() const override;
+    bool Equals(const TIESlotTest& other) const override;
+    // Evaluates the value in the context: passes for sttEquals when the
+    // result is not FALSE, for sttNotEquals when it is.
+    bool Evaluate(TIEContext* context) override;
+    std::string PrintForm() const override;
+
+private:
+    friend class TIEPattern;
+    IIEValue fSlotValue;
+    int32_t fSubIndex;
+    bool fConjunction;
+    TIEPattern* fPattern = nullptr;
+    std::string fSlotName;
+};
+
+// Compares a slot of the newest fact of a token with a slot of an earlier
+// fact of the same token.
+class TIEJoinTest : public TIESlotTest {
+public:
+    TIEJoinTest() = default;
+    TIEJoinTest(TSlotTestType type, int32_t tokenIndex, const std::string& leftSlot, int32_t leftSubIndex,
+                const std::string& rightSlot, int32_t rightSubIndex);
+
+    int32_t RightSubIndex() const noexcept { return fRightSubIndex; }
+    void SetRightSubIndex(int32_t i) noexcept { fRightSubIndex = i; }
+    const std::string& RightIndex() const noexcept { return fRight.Name(); }
+    void SetRightIndex(const std::string& slot) { fRight.SetName(slot); }
+    const std::string& LeftIndex() const noexcept { return fLeft.Name(); }
+    void SetLeftIndex(const std::string& slot) { fLeft.SetName(slot); }
+    int32_t TokenIndex() const noexcept { return fTokenIndex; }
+    void SetTokenIndex(int32_t i) noexcept { fTokenIndex = i; }
+    int32_t LeftSubIndex() const noexcept { return fLeftSubIndex; }
+    void SetLeftSubIndex(int32_t i) noexcept { fLeftSubIndex = i; }
+    TJoinTestType JoinTestType() const noexcept { return fJoinTestType; }
+    void SetJoinTestType(TJoinTestType t) noexcept { fJoinTestType = t; }
+
+    // The test on the two facts directly (the matcher's path); passes when
+    // there is no earlier fact.
+    bool Test(const TFact* newest, const TFact* earlier) const;
+
+    std::unique_ptr<TIESlotTest> Clone() const override;
+    // Also every field: equal join tests let join nodes be shared.
+    bool Equals(const TIESlotTest& other) const override;
+    // The newest fact is the context's fact, the earlier one the token's
+    // fact at TokenIndex.
+    bool Evaluate(TIEContext* context) override;
+    std::string PrintForm() const override;
+
+private:
+    int32_t fRightSubIndex = -1;
+    TSlotRef fRight;
+    TSlotRef fLeft;
+    int32_t fTokenIndex = 0;
+    int32_t fLeftSubIndex = -1;
+    TJoinTestType fJoinTestType = TJoinTestType::tstSlot;
+};
+
+// One condition element of a rule. It keeps one entry per slot of its
+// template, in template order: the slot's tests and its required multislot
+// length (-1 for none).
+class TIEPattern {
+public:
+    using TSlotTests = std::vector<std::unique_ptr<TIEPatternMatchTest>>;
+
+    TIEPattern(TRule* rule, IFactTemplate tpl, int32_t negatedCount = 0);
+    TIEPattern(const TIEPattern&) = delete;
+    TIEPattern& operator=(const TIEPattern&) = delete;
+
+    bool Unique() const noexcept { return fUnique; }
+    void SetUnique(bool v) noexcept { fUnique = v; }
+    bool Explicit() const noexcept { return fExplicit; }
+    void SetExplicit(bool v);
+    const IFactTemplate& FactTemplate() const noexcept { return fTemplate; }
+    int32_t NegatedCount() const noexcept { return fNegatedCount; }
+    void SetNegatedCount(int32_t n);
+    bool IsNegated() const noexcept { return (fNegatedCount & 1) != 0; }
+    const TIEName& BoundName() const noexcept { return fBoundName; }
+    // Raises "Cannot bind a negated pattern to a variable" on a negated pattern.
+    void SetBoundName(const TIEName& name);
+    const TIEName& Name() const noexcept { return fName; }
+    void SetName(const TIEName& name) { fName = name; }
+    const std::string& Comment() const noexcept { return fComment; }
+    void SetComment(const std::string& c) { fComment = c; }
+    TRule* Rule() const noexcept { return fRule; }
+    void SetRule(TRule* rule) noexcept { fRule = rule; }
+
+    std::function<void(TIEPattern* sender)> OnChange;
+    void BeginUpdate() noexcept { ++fUpdateCount; }
+    void EndUpdate();
+
+    // ---- slot tests
+    // Files the test under the slot (raises "No such slot name: \"%s\"" for a
+    // slot the template lacks); answers the filed test.
+    TIEPatternMatchTest& AddTest(const TIEName& slotName, std::unique_ptr<TIEPatternMatchTest> test);
+    void SetMultislotLength(int slotIndex, int32_t length);
+    int32_t MultislotLength(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Length; }
+    int SlotCount() const noexcept { return int(fSlots.size()); }
+    const std::string& SlotName(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Name; }
+    const TSlotTests& SlotTests(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Tests; }
+    // -1 when the pattern has no entry for the slot.
+    int IndexOfSlot(const TIEName& name) const;
+    int TestCount() const;
+
+    // A copy for a rule of another engine: the template is found there by
+    // name, or created there as a copy of this one.
+    std::unique_ptr<TIEPattern> CloneFor(IFactOwner* engine, TRule* rule) const;
+
+private:
+    struct TSlotEntry {
+        std::string Name;
+        TSlotTests Tests;
+        int32_t Length = -1;
+    };
+    void Changed();
+
+    bool fUnique = false;
+    bool fExplicit = false;
+    IFactTemplate fTemplate;
+    int32_t fNegatedCount = 0;
+    TIEName fBoundName;
+    TIEName fName;
+    std::vector<TSlotEntry> fSlots;
+    TRule* fRule = nullptr;
+    int fUpdateCount = 0;
+    std::string fComment;
+};
+
+}  // namespace ie
