@@ -292,7 +292,13 @@ bool TIEDefinedType::IsMember(const TIEValue& v) const {
     default: return true;
     }
     const TValueConstraint c = ConstraintIndex(v);
-    if (!fConstraints.Contains(c)) return true;
+    if (!fConstraints.Contains(c)) {
+        // A number that neither numeric list in force can hold (3.5 against
+        // allowed integers) is refused rather than waved through.
+        const bool numericListInForce =
+            fConstraints.Contains(TValueConstraint::vcInteger) || fConstraints.Contains(TValueConstraint::vcFloat);
+        return !(NumericKinds.Contains(v.DType()) && numericListInForce);
+    }
     switch (c) {
     case TValueConstraint::vcAtom: return std::find(fSymbols.begin(), fSymbols.end(), v.Text()) != fSymbols.end();
     case TValueConstraint::vcString: return std::find(fStrings.begin(), fStrings.end(), v.Text()) != fStrings.end();
