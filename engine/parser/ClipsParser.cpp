@@ -440,7 +440,6 @@ void TIEClipsParser::ParseVariable() {
 
 // ---------------------------------------------------------------- constructs of other parsers
 
-void TIEClipsParser::ParseRuleConstruct() { RaiseParseError("ParseRule", "Rules are not available in this engine"); }
 void TIEClipsParser::ParseFactSetConstruct() {
     RaiseParseError("ParseFactSet", "Fact sets are not available in this engine");
 }

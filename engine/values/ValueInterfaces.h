@@ -28,6 +28,10 @@ public:
     // method of its owning variable).
     virtual double Defuzzify() = 0;
     virtual TRef<IFuzzySet> CloneSet() const = 0;
+    // The match strength of the set against another value (a fuzzy set or
+    // a number), 0..1; the network's fuzzy pattern tests use it. A set
+    // that cannot measure answers 1 for a value it equals.
+    virtual double MatchStrength(const TIEValue& other) const { return Equals(other) ? 1.0 : 0.0; }
 };
 
 // A fact carried by a `dtFact` value (implemented by the fact class).
