@@ -310,7 +310,15 @@ private:
         // (log args...): records the printed arguments.
         Fn("log", [this](TIEUserFunction&, TFunctionCall& c, TIEContext* x, IIEValue& r) {
             std::string s;
-            for (int i = 0; i < c.ArgumentCount(); ++i) s += (i ? " " : "") + c.Eval(i, x)->PrintForm();
+            for (int i = 0; i < c.ArgumentCount(); ++i) {
+                IIEValue v = c.Eval(i, x);
+                std::string t = v->PrintForm();
+                if (v->Is(TIEType::dtList)) {
+                    while (!t.empty() && t.back() == ' ') t.pop_back();
+                    t = "(" + t + ")";
+                }
+                s += (i ? " " : "") + t;
+            }
             Printed.push_back(s);
             r = NilValue();
         });

@@ -115,7 +115,9 @@ TPatternMatchNode* TReteCompiler::Alpha(TPatternMatchNode* parent, TPatternMatch
     }
     fRule.BuildTrace += "+1";
     Use(n, true);
+    // A new root hears the facts themselves.
     if (parent) Frontier(parent, n, TCallType::ctSingle);
+    else fEntries.push_back({nullptr, n, TCallType::ctSingle});
     return n;
 }
 
@@ -369,7 +371,7 @@ void TReteCompiler::Prime() {
         return m;
     };
     for (const TEntry& e : fEntries)
-        if (!dynamic_cast<TPatternMatchNode*>(e.From) && !replay.count(e.From)) {
+        if (e.From && !dynamic_cast<TPatternMatchNode*>(e.From) && !replay.count(e.From)) {
             std::vector<TTokenRef> all;
             outputs(e.From, all);
             auto& byFact = replay[e.From];
@@ -377,7 +379,10 @@ void TReteCompiler::Prime() {
         }
     for (TFact* f : facts) {
         for (const TEntry& e : fEntries) {
-            if (auto* pm = dynamic_cast<TPatternMatchNode*>(e.From)) {
+            if (!e.From) {
+                TTokenRef t(TIEToken::New(f));
+                e.To->Receive(t.Get(), TTokenAction::taAdd, e.Type);
+            } else if (auto* pm = dynamic_cast<TPatternMatchNode*>(e.From)) {
                 std::vector<TPatternMatchNode*> path;
                 for (TPatternMatchNode* a = pm; a; a = a->AlphaParent) path.push_back(a);
                 std::vector<TTokenRef> cur{TTokenRef(TIEToken::New(f))};
