@@ -84,6 +84,7 @@ TBinding& TRule::AddBinding(const std::string& name, int32_t patternIndex, int32
     for (auto& old : fBindings)
         if (old->BindingEquals(b)) return *old;
     fBindings.push_back(std::make_unique<TBinding>(std::move(b)));
+    fFireStale = true;
     return *fBindings.back();
 }
 
@@ -270,10 +271,42 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
 
 // ---------------------------------------------------------------- firing
 
+// The bindings a firing sets: those of patterns that hold a fact (a
+// negated or test pattern's position holds the placeholder).
+void TRule::PrepareFiring() {
+    fFireBindings.clear();
+    for (auto& b : fBindings) {
+        if (b->SlotIndex == kLocalMarker || b->FactIndex < 0 || b->FactIndex >= PatternCount()) continue;
+        const TIEPattern& p = Pattern(b->FactIndex);
+        if (p.NegatedCount() > 0 || p.Name() == kTestPatternName) continue;
+        fFireBindings.push_back({b.get(), TSlotRef(b->SlotIndex == kPatternMarker ? std::string() : b->SlotIndex)});
+    }
+    fFireContext.reset();
+    fFireStale = false;
+}
+
 void TRule::Fire(const TIEToken& token) {
     if (!fEngine) NoEngine();
+    if (fFireStale) PrepareFiring();
     TIEContext* root = fEngine->FactOwner().RootContext();
-    std::unique_ptr<TIEContext> child = root->CreateChild();
+    // A firing inside a firing of the same rule gets a context of its own.
+    std::unique_ptr<TIEContext> own;
+    TIEContext* child;
+    const bool reuse = !fFireBusy;
+    if (reuse) {
+        if (!fFireContext || fFireContext->Parent() != root) {
+            fFireContext = root->CreateChild();
+            fFireVariables = 0;
+        }
+        child = fFireContext.get();
+        if (child->Bindings().size() != fFireVariables || fFireVariables != fFireBindings.size() + 1) {
+            child->ClearBindings();
+            fFireVariables = 0;
+        }
+    } else {
+        own = root->CreateChild();
+        child = own.get();
+    }
     child->ResetReturn();
 
     // The token's facts once, oldest first.
@@ -289,41 +322,53 @@ void TRule::Fire(const TIEToken& token) {
         const TIEToken* t = &token;
         for (int i = n - 1; i >= 0 && t; --i, t = t->Parent()) facts[i] = t->Fact();
     }
-    const TFact* placeholder = &fEngine->PlaceholderFact();
-    for (auto& b : fBindings) {
-        if (b->SlotIndex == kLocalMarker) continue;
-        if (b->FactIndex < 0 || b->FactIndex >= n) continue;
-        TFact* fact = facts[b->FactIndex];
-        if (!fact || fact == placeholder) continue;
+    const bool fresh = !reuse || child->Bindings().empty();
+    size_t k = 0;
+    auto bind = [&](const std::string& name, const IIEValue& v) {
+        if (fresh) child->AddVariable(name, v);
+        else child->Bindings()[k]->Value = v;
+        ++k;
+    };
+    for (TFireBinding& fb : fFireBindings) {
+        TBinding* b = fb.Rule;
+        TFact* fact = b->FactIndex < n ? facts[b->FactIndex] : nullptr;
         IIEValue v;
-        if (b->SlotIndex == kPatternMarker) {
-            v = IIEValue(new TIEValue(fact->FactIndex(), TIEType::dtFactId));
-        } else {
-            const int pos = fact->Template() ? fact->Template()->SlotIndex(b->SlotIndex) : -1;
-            if (pos < 0) continue;
-            v = fact->ValueAt(pos);
-            if (b->SubIndex >= 0) {
-                const TValueVector* list = v->RawList();
-                if (!v->Is(TIEType::dtList) || !list || b->SubIndex >= list->Count()) continue;
-                v = (*list)[b->SubIndex];
+        if (fact) {
+            if (b->SlotIndex == kPatternMarker) {
+                v = IIEValue(new TIEValue(fact->FactIndex(), TIEType::dtFactId));
+            } else if (const TIEValue* sv = fb.Slot.Read(*fact)) {
+                v = IIEValue(const_cast<TIEValue*>(sv));
+                if (b->SubIndex >= 0) {
+                    const TValueVector* list = v->RawList();
+                    v = v->Is(TIEType::dtList) && list && b->SubIndex < list->Count() ? (*list)[b->SubIndex] : nullptr;
+                }
             }
         }
-        b->Value = v;
-        child->AddVariable(b->Name, v);
+        bind(b->Name, v);
     }
     if (!fRuleNameValue) fRuleNameValue = MakeString(fName);
-    child->AddVariable(kRuleVariable, fRuleNameValue);
+    bind(kRuleVariable, fRuleNameValue);
+    if (reuse) fFireVariables = child->Bindings().size();
     fFired = true;
 
+    struct TBusy {
+        bool& flag;
+        bool was;
+        ~TBusy() { flag = was; }
+    } busy{fFireBusy, fFireBusy};
+    fFireBusy = true;
     auto finish = [&]() {
         if (child->ReturnFlag()) child->ResetReturn();
         child->EndChild();
+        // Variables the actions added end with the firing.
+        if (reuse)
+            while (child->Bindings().size() > fFireVariables) child->RemoveBinding(child->Bindings().back()->Name);
     };
     try {
         if (OnFire) OnFire(*this, *child);
         if (!child->ReturnFlag())
             for (const IFunCall& action : fActions) {
-                action->Evaluate(child.get());
+                action->Evaluate(child);
                 if (child->ReturnFlag()) break;
             }
     } catch (...) {
@@ -347,6 +392,7 @@ void TRule::Assign(const TRule& source) {
         fOneShot = source.fOneShot;
         fPatterns.clear();
         fBindings.clear();
+        fFireStale = true;
         fActions.clear();
         bool afterNeed = false;
         for (const auto& p : source.fPatterns) {

@@ -170,6 +170,19 @@ private:
     bool fChangePending = false;
     bool fFired = false;
     IIEValue fRuleNameValue;
+
+    // Firing reuses one context while the rule's bindings stay the same:
+    // the variables are filed once and only their values change.
+    struct TFireBinding {
+        TBinding* Rule;     // the rule's binding
+        TSlotRef Slot;      // its slot, position cached per layout
+    };
+    void PrepareFiring();
+    std::unique_ptr<TIEContext> fFireContext;
+    std::vector<TFireBinding> fFireBindings;
+    size_t fFireVariables = 0;  // bindings of the context that are the rule's
+    bool fFireBusy = false;
+    bool fFireStale = true;
 };
 
 // True when the name starts with "need-".

@@ -528,7 +528,6 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             }
             return;
         }
-        if (fLeft.Find(*token)) return;
         TIEToken* s = Store(fLeft, token, true);
         TTokenRef keep(s);
         if (fNegated) {
@@ -566,7 +565,6 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             });
             return;
         }
-        if (fRight.Find(*token)) return;
         TIEToken* r = Store(fRight, token, false);
         TTokenRef keep(r);
         ForLeft(*r, [&](TIEToken* l) {

@@ -52,8 +52,13 @@ struct TTokenPool {
 
 thread_local TTokenPool gPool;
 
+// Every bit of both inputs reaches the low bits (memories index their
+// identity chains by the low bits, and fact addresses share theirs).
 inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    v *= 0x9e3779b97f4a7c15ull;
+    v ^= v >> 29;
+    h = (h ^ v) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
     return h;
 }
 

@@ -2,8 +2,89 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 namespace ie {
+
+namespace {
+// Key lists come and go with their first and last token: a free list keeps
+// them off the general allocator.
+struct TListPool {
+    std::vector<void*> free;
+    std::vector<void*> chunks;
+    ~TListPool() {
+        for (void* c : chunks) ::operator delete(c);
+    }
+};
+thread_local TListPool gLists;
+
+inline size_t Spread(uint32_t h) noexcept { return size_t(h) * 0x9e3779b1u >> 7; }
+}  // namespace
+
+const TTokenMemory::TList* TTokenMemory::FindKey(const TIEValue* key) const {
+    if (fKeys.empty()) return nullptr;
+    const uint32_t h = KeyHash(key);
+    const size_t mask = fKeys.size() - 1;
+    for (size_t i = Spread(h) & mask;; i = (i + 1) & mask) {
+        const TList* l = fKeys[i];
+        if (!l) return nullptr;
+        if (l->Hash == h && KeyEquals(l->Key.Get(), key)) return l;
+    }
+}
+
+TTokenMemory::TList* TTokenMemory::AddKey(const TIEValue* key) {
+    if (TList* l = const_cast<TList*>(FindKey(key))) return l;
+    if ((fKeyCount + 1) * 2 > fKeys.size()) {
+        std::vector<TList*> old(std::max<size_t>(16, fKeys.size() * 2), nullptr);
+        old.swap(fKeys);
+        const size_t mask = fKeys.size() - 1;
+        for (TList* l : old)
+            if (l) {
+                size_t i = Spread(l->Hash) & mask;
+                while (fKeys[i]) i = (i + 1) & mask;
+                fKeys[i] = l;
+            }
+    }
+    void* mem;
+    if (gLists.free.empty()) {
+        constexpr size_t kChunk = 256;
+        char* c = static_cast<char*>(::operator new(sizeof(TList) * kChunk));
+        gLists.chunks.push_back(c);
+        for (size_t i = kChunk; i-- > 0;) gLists.free.push_back(c + i * sizeof(TList));
+    }
+    mem = gLists.free.back();
+    gLists.free.pop_back();
+    auto* l = new (mem) TList();
+    l->Key = IIEValue(const_cast<TIEValue*>(key));
+    l->Hash = KeyHash(key);
+    const size_t mask = fKeys.size() - 1;
+    size_t i = Spread(l->Hash) & mask;
+    while (fKeys[i]) i = (i + 1) & mask;
+    fKeys[i] = l;
+    ++fKeyCount;
+    return l;
+}
+
+void TTokenMemory::EraseKey(TList* list) {
+    const size_t mask = fKeys.size() - 1;
+    size_t i = Spread(list->Hash) & mask;
+    while (fKeys[i] != list) i = (i + 1) & mask;
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    for (size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+        TList* l = fKeys[j];
+        if (!l) break;
+        const size_t home = Spread(l->Hash) & mask;
+        const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+        if (movable) {
+            fKeys[i] = l;
+            i = j;
+        }
+    }
+    fKeys[i] = nullptr;
+    --fKeyCount;
+    list->~TList();
+    gLists.free.push_back(list);
+}
 
 void TTokenMemory::Setup(bool keyed, int hashKey) {
     Clear();
@@ -32,7 +113,7 @@ void TTokenMemory::Unlink(TIEToken* t) {
     t->fList = nullptr;
     if (list->Head) return;
     if (fKeyed) {
-        fKeys.erase(TKey{list->Key.Get()});
+        EraseKey(list);
     } else if (fCount == 1) {
         fLow = 0;
         fHigh = -1;
@@ -69,12 +150,7 @@ void TTokenMemory::Add(TIEToken* t, const TIEValue* key, int32_t bucketHash) {
     t->AddRef();
     t->fMemory = this;
     if (fKeyed) {
-        auto [it, fresh] = fKeys.try_emplace(TKey{key});
-        if (fresh) {
-            // The list keeps the key value alive while tokens are filed under it.
-            it->second.Key = IIEValue(const_cast<TIEValue*>(key));
-        }
-        Link(it->second, t);
+        Link(*AddKey(key), t);
     } else {
         const int b = int(BucketOf(bucketHash));
         if (fCount == 0) fLow = fHigh = b;
@@ -116,7 +192,13 @@ void TTokenMemory::Clear() {
         t->fList = nullptr;
         t->fMemory = nullptr;
     }
-    fKeys.clear();
+    for (TList*& l : fKeys)
+        if (l) {
+            l->~TList();
+            gLists.free.push_back(l);
+            l = nullptr;
+        }
+    fKeyCount = 0;
     for (TList& l : fBuckets) l = TList();
     std::fill(fIds.begin(), fIds.end(), nullptr);
     fCount = 0;
@@ -133,10 +215,11 @@ std::string TTokenMemory::Text() const {
         line += "(" + t->FactList() + ")";
     };
     if (fKeyed) {
-        for (auto& [k, list] : fKeys) {
-            const size_t b = BucketOf(int32_t(k.Value ? k.Value->HashCode() : 0));
-            for (TIEToken* t = list.Head; t; t = t->fNext) add(b, t);
-        }
+        for (const TList* list : fKeys)
+            if (list) {
+                const size_t b = BucketOf(int32_t(list->Hash));
+                for (TIEToken* t = list->Head; t; t = t->fNext) add(b, t);
+            }
     } else if (fCount > 0) {
         for (int b = fLow; b <= fHigh; ++b)
             for (TIEToken* t = fBuckets[size_t(b)].Head; t; t = t->fNext) add(size_t(b), t);

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/rete/Token.h"
@@ -41,9 +40,9 @@ public:
     // false to stop.
     template <class F>
     void ForKey(const TIEValue* key, F&& visit) const {
-        auto it = fKeys.find(TKey{key});
-        if (it == fKeys.end()) return;
-        for (TIEToken* t = it->second.Head; t;) {
+        const TList* list = FindKey(key);
+        if (!list) return;
+        for (TIEToken* t = list->Head; t;) {
             TIEToken* next = t->fNext;
             if (!visit(t)) return;
             t = next;
@@ -63,12 +62,13 @@ public:
     template <class F>
     void ForAll(F&& visit) const {
         if (fKeyed) {
-            for (auto& [k, list] : fKeys)
-                for (TIEToken* t = list.Head; t;) {
-                    TIEToken* next = t->fNext;
-                    if (!visit(t)) return;
-                    t = next;
-                }
+            for (const TList* list : fKeys)
+                if (list)
+                    for (TIEToken* t = list->Head; t;) {
+                        TIEToken* next = t->fNext;
+                        if (!visit(t)) return;
+                        t = next;
+                    }
             return;
         }
         if (fCount == 0) return;
@@ -88,20 +88,17 @@ private:
     struct TList {
         TIEToken* Head = nullptr;
         TIEToken* Tail = nullptr;
-        IIEValue Key;
+        IIEValue Key;        // kept alive while tokens are filed under it
+        uint32_t Hash = 0;
     };
-    struct TKey {
-        const TIEValue* Value;
-    };
-    struct TKeyHash {
-        size_t operator()(const TKey& k) const noexcept { return k.Value ? k.Value->HashCode() : 0; }
-    };
-    struct TKeyEq {
-        bool operator()(const TKey& a, const TKey& b) const noexcept {
-            if (!a.Value || !b.Value) return a.Value == b.Value;
-            return a.Value->Equals(b.Value);
-        }
-    };
+    static uint32_t KeyHash(const TIEValue* key) noexcept { return key ? key->HashCode() : 0u; }
+    static bool KeyEquals(const TIEValue* a, const TIEValue* b) noexcept {
+        if (!a || !b) return a == b;
+        return a == b || a->Equals(b);
+    }
+    const TList* FindKey(const TIEValue* key) const;
+    TList* AddKey(const TIEValue* key);
+    void EraseKey(TList* list);
 
     size_t BucketOf(int32_t hash) const noexcept {
         const int64_t h = hash < 0 ? -int64_t(hash) : int64_t(hash);
@@ -117,7 +114,9 @@ private:
     int fCount = 0;
     int fLow = 0, fHigh = -1;
     std::vector<TList> fBuckets;
-    std::unordered_map<TKey, TList, TKeyHash, TKeyEq> fKeys;
+    // Key lists by hash, open addressing with linear probing (nullptr: free).
+    std::vector<TList*> fKeys;
+    size_t fKeyCount = 0;
     std::vector<TIEToken*> fIds;  // identity chains, power-of-two size
 };
 
