@@ -136,15 +136,19 @@ void TFact::SetSlotValue(const TIEName& name, const IIEValue& value) {
     const TFactSlot& slot = *fTemplate->Slot(pos);
     IIEValue v = value ? value : NilValue();
     IFactOwner* engine = fTemplate->Owner();
-    if (engine && engine->DynamicTypeChecks() && !slot.IsValidValue(v)) {
+    if (engine && engine->DynamicTypeChecks()) {
         const IIEDefinedType& type = slot.ExtendedTypeInfo();
-        if (v->Is(TIEType::dtInteger) && slot.SlotType().Contains(TIEType::dtFloat)) {
-            v = MakeFloat(double(v->RawInteger()));
-        } else if ((v->Is(TIEType::dtAtom) || v->Is(TIEType::dtString)) && slot.IsFuzzy() && type &&
-                   type->FuzzyVariable()) {
+        // A fuzzy type accepts texts as values still to be read, so a text
+        // for a fuzzy slot is read into its fuzzy set here whether or not
+        // the type refuses it.
+        if ((v->Is(TIEType::dtAtom) || v->Is(TIEType::dtString)) && slot.IsFuzzy() && type &&
+            type->FuzzyVariable() && !v->Text().empty()) {
             v = IIEValue(new TIEValue(type->FuzzyVariable()->EvalExpression(v->Text())));
-        } else {
-            throw EIEException(slot.TypeErrorText(v));
+        } else if (!slot.IsValidValue(v)) {
+            if (v->Is(TIEType::dtInteger) && slot.SlotType().Contains(TIEType::dtFloat))
+                v = MakeFloat(double(v->RawInteger()));
+            else
+                throw EIEException(slot.TypeErrorText(v));
         }
     }
     SetValueAt(pos, std::move(v));
