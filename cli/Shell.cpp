@@ -2,6 +2,9 @@
 
 #include <readline/history.h>
 #include <readline/readline.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +17,38 @@
 
 namespace ie::cli {
 
-TShell::TShell() : fEngine(std::make_unique<TInferenceEngine>()) {
+namespace {
+
+// Standard input as a byte stream. A read answers what one read(2) gives (a
+// line on a terminal), so the lexer never waits for more than it needs.
+class TStdinStream : public TStream {
+public:
+    int64_t Read(void* buffer, int64_t count) override {
+        std::fflush(stdout);
+        for (;;) {
+            ssize_t n = ::read(STDIN_FILENO, buffer, size_t(count));
+            if (n >= 0) {
+                fPosition += n;
+                return n;
+            }
+            if (errno != EINTR) return 0;
+        }
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t, int) override { return fPosition; }
+    int64_t Size() override { return fPosition; }
+    void SetSize(int64_t) override {}
+
+private:
+    int64_t fPosition = 0;
+};
+
+}  // namespace
+
+TShell::TShell()
+    : fStdin(std::make_unique<TStdinStream>()),
+      fStdinLexer(std::make_unique<TIEClipsStream>(fStdin.get())),
+      fEngine(std::make_unique<TInferenceEngine>()) {
     TInferenceEngine& e = *fEngine;
     e.SetParserErrorHandling(TErrorHandling::ehRaiseAllAtEnd);
     e.SetParserMaxErrors(20);
@@ -23,10 +57,16 @@ TShell::TShell() : fEngine(std::make_unique<TInferenceEngine>()) {
     e.OnPrintOut = [](TInferenceEngine&, const std::string&, const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
     };
-    e.OnReadLine = [](TInferenceEngine&, const std::string&, std::string& text) {
-        std::fflush(stdout);
-        if (!std::getline(std::cin, text)) text = "EOF";
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+    e.OnReadLine = [this](TInferenceEngine&, const std::string&, std::string& text) {
+        text = fStdinLexer->ReadLine();
+    };
+    e.OnReadToken = [this](TInferenceEngine&, const std::string&, IStreamToken& token) {
+        token = fStdinLexer->ReadToken();
+        // The line break after the last token of a line goes with it, so a
+        // later readline waits for the next line. (A word takes the white
+        // space that ends it; a string or punctuation does not.)
+        const std::string& taken = fStdinLexer->PendingWhiteSpace();
+        if (taken.find_first_of("\r\n") == std::string::npos) fStdinLexer->SkipToLineEnd();
     };
 }
 

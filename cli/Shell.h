@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/InferenceEngine.h"
+#include "parser/ClipsLexer.h"
 
 namespace ie::cli {
 
@@ -27,6 +28,10 @@ public:
     TInferenceEngine& Engine() noexcept { return *fEngine; }
 
 private:
+    // Standard input for `read` and `readline` on "t": one lexer, so tokens
+    // on one line are read one by one and a later readline takes the rest.
+    std::unique_ptr<TStream> fStdin;
+    std::unique_ptr<TIEClipsStream> fStdinLexer;
     std::unique_ptr<TInferenceEngine> fEngine;
     int fExitStatus = 0;
     bool fExitRequested = false;

@@ -28,7 +28,7 @@ public:
     // printed fact indices ("f-007").
     virtual int32_t NextFactIndex() const = 0;
     // The root evaluation context: dynamic defaults, fact-set resolution.
-    virtual TIEContext* RootContext() = 0;
+    virtual TIEContext* OwnerContext() = 0;
 
     // A template of this owner is about to be renamed; the owner re-files it
     // (and may refuse by raising).

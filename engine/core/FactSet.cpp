@@ -70,7 +70,7 @@ void TFactSet::AssertAll() {
             IFactRef fact = FactAt(int(i));
             if (!fact) continue;
             copy = fact->Clone();
-            copy->ResolveValues(fEngine->RootContext());
+            copy->ResolveValues(fEngine->OwnerContext());
         } catch (const EIEException&) {
             continue;  // a line that cannot be read or resolved is left out
         }

@@ -245,7 +245,7 @@ void TFactTemplate::FillDefaults(TFact& fact) {
     for (int i = 0; i < SlotCount(); ++i) {
         const IFactSlot& slot = fLayout->Slot(i);
         if (slot->DefaultDynamic() && fOwner)
-            fact.SetValueAt(i, ResolveValue(CopyStoredValue(slot->SlotDefault()), fOwner->RootContext()));
+            fact.SetValueAt(i, ResolveValue(CopyStoredValue(slot->SlotDefault()), fOwner->OwnerContext()));
         else
             fact.SetValueAt(i, CopyStoredValue(slot->SlotDefault()));
     }

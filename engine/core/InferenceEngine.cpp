@@ -16,10 +16,22 @@ TInferenceEngine::TInferenceEngine() : fRootContext(this) {
     fParser = std::make_unique<TIEClipsParser>(*this);
     fIOStreams = std::make_unique<TIOStreams>(*this);
     for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) fPackages.Include(TFunctionPackage(p));
+    CreateSpecialConstructs();
     LoadPackages();
+    Assert(fInitialFactTemplate->CreateFact());
 }
 
 TInferenceEngine::~TInferenceEngine() {
+    // No event may reach a dying owner.
+    OnPrintOut = nullptr;
+    OnReadLine = nullptr;
+    OnAssertion = OnRetraction = nullptr;
+    OnReset = OnClear = OnClearFacts = OnClearFactTemplates = OnClearDefinedTypes = nullptr;
+    OnNewFactTemplate = OnRemoveFactTemplate = nullptr;
+    OnAddDefinedType = OnRemoveDefinedType = nullptr;
+    OnAddUserFunction = OnRemoveUserFunction = nullptr;
+    fDestroying = true;
+    Clear();
     // Packages unregister their functions from this engine first.
     fLoadedPackages.clear();
     fFunctions.clear();
@@ -36,9 +48,12 @@ void TInferenceEngine::SetPackages(TFunctionPackages p) {
 
 void TInferenceEngine::LoadPackages() {
     fLoadedPackages.clear();
-    for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) {
-        if (!fPackages.Contains(TFunctionPackage(p))) continue;
-        std::unique_ptr<TUserPackage> pkg = CreateDefaultPackage(TFunctionPackage(p));
+    using P = TFunctionPackage;
+    static const P kOrder[] = {P::pStandard, P::pMiscellaneous, P::pPredicate, P::pMath,     P::pString,
+                               P::pObject,   P::pTrigonometry,  P::pBusiness,  P::pFuzzyLogic};
+    for (P p : kOrder) {
+        if (!fPackages.Contains(p)) continue;
+        std::unique_ptr<TUserPackage> pkg = CreateDefaultPackage(p);
         if (!pkg) continue;
         pkg->AddReasoner(this);
         fLoadedPackages.push_back(std::move(pkg));

@@ -11,9 +11,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "collections/Hashtable.h"
 #include "core/Context.h"
+#include "core/Fact.h"
+#include "core/FactBase.h"
+#include "core/FactOwner.h"
+#include "core/FactSet.h"
+#include "core/FactTemplate.h"
+#include "types/DefinedType.h"
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
+#include "parser/StreamToken.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -52,12 +60,16 @@ using TFunctionPackages = TEnumSet<TFunctionPackage>;
 
 using TPrintOutEvent = std::function<void(TInferenceEngine& sender, const std::string& outId, const std::string& text)>;
 using TReadLineEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, std::string& text)>;
+using TReadTokenEvent = std::function<void(TInferenceEngine& sender, const std::string& inId, IStreamToken& token)>;
 using TUserFunctionEvent = std::function<void(TInferenceEngine& sender, const IUserFunction& fn)>;
-using TNotifyEvent = std::function<void(TInferenceEngine& sender)>;
+using TEngineNotifyEvent = std::function<void(TInferenceEngine& sender)>;
+using TFactEvent = std::function<void(TInferenceEngine& sender, const TRef<TFact>& fact)>;
+using TFactTemplateEvent = std::function<void(TInferenceEngine& sender, const IFactTemplate& tpl)>;
+using TIEDefinedTypeEvent = std::function<void(TInferenceEngine& sender, const IIEDefinedType& type)>;
 
 inline constexpr const char* kStandardOutput = "t";
 
-class TInferenceEngine : public IReasoner {
+class TInferenceEngine : public IReasoner, public IFactOwner {
 public:
     TInferenceEngine();
     TInferenceEngine(const TInferenceEngine&) = delete;
@@ -123,24 +135,143 @@ public:
     // The text of the globals as defglobal constructs.
     std::string GlobalsText();
 
-    // ---- logical streams (routing in core/IOStreams.cpp)
+    // ---- logical streams, capture, batch, text to value (core/IOStreams.cpp)
     TIOStreams& IOStreams() noexcept { return *fIOStreams; }
     void PrintOut(const std::string& logicalName, const std::string& text);
     std::string ReadLine(const std::string& logicalName);
+    IStreamToken ReadToken(const std::string& logicalName);
+    bool DribbleOn(const std::string& fileName);
+    bool DribbleOff();
+    bool Batch(TStream& stream);
+    bool BatchFile(const std::string& fileName);
+    // A value of the kind read from text; raises "Unable to parse strings of
+    // %s at this time" for kinds that have no text form.
+    IIEValue ValueFromText(const std::string& text, TIEType kind);
+    // The storage table of `store`, `fetch` and `clear-storage` (separate
+    // from globals and bindings; an absent value is stored as nullptr).
+    std::unordered_map<std::string, IIEValue>& Storage() noexcept { return fStorage; }
+
+    // ---- facts (core/EngineFacts.cpp)
+    // Asserts a fact: its new index, or -1 when refused as a duplicate.
+    int32_t Assert(const TRef<TFact>& fact, bool intersect = false);
+    // Parses one fact, resolves its variables in the root context, asserts it.
+    int32_t AssertString(const std::string& text);
+    // Retracts the fact at a position of the fact base.
+    void Retract(int position);
+    // Retracts the fact equal to the given one (nothing when none).
+    void RetractFact(const TFact& fact);
+    void RetractString(const std::string& text);
+    // The fact with a fact index, or nullptr.
+    TFact* FactByIndex(int32_t factIndex) const;
+    const TFacts& Facts() const noexcept { return fFacts; }
+    TFacts& Facts() noexcept { return fFacts; }
+    void QueueAssertion(const TRef<TFact>& fact) { fPendingAssertions.push_back(fact); }
+    void QueueRetraction(const TRef<TFact>& fact) { fPendingRetractions.push_back(fact); }
+    bool FactDuplication() const noexcept { return fFactDuplication; }
+    void SetFactDuplication(bool allow);
+    // Empties the fact base without retraction events (part of Reset).
+    void ClearFacts();
+    void Reset();
+    void Clear();
+    // prefix + SymbolIndex, then the index increases.
+    std::string GenSym(const std::string& prefix) { return NewSymbol(prefix); }
+
+    const IFactTemplate& InitialFactTemplate() const noexcept { return fInitialFactTemplate; }
+    const IFactTemplate& PlaceholderTemplate() const noexcept { return fPlaceholderTemplate; }
+    const TRef<TFact>& PlaceholderFact() const noexcept { return fPlaceholderFact; }
+
+    // ---- templates, defined types and fact sets (core/EngineConstructs.cpp)
+    // Files a template, applying DuplicateConstructs; a template without slots
+    // becomes implied. Answers false when dropped (dcIgnore).
+    bool AddFactTemplate(const IFactTemplate& tpl);
+    void RemoveFactTemplate(const std::string& name);
+    IFactTemplate FindTemplate(const std::string& name) override;
+    // The template of a name, creating an implied one when it does not exist.
+    IFactTemplate ImpliedTemplate(const std::string& name);
+    const TIStringHashTable<TFactTemplate>& FactTemplates() const noexcept { return fTemplates; }
+    // Templates without parent in table order, then derived ones after their parents.
+    std::vector<IFactTemplate> TemplatesInPrintOrder() const;
+
+    bool AddDefinedType(const IIEDefinedType& type);
+    void RemoveDefinedType(const std::string& name);
+    IIEDefinedType FindDefinedType(const std::string& name) override;
+    const TIStringHashTable<TIEDefinedType>& DefinedTypes() const noexcept { return fDefinedTypes; }
+
+    void AddFactSet(const TRef<TFactSet>& set);
+    void RemoveFactSet(TFactSet& set);
+    const std::vector<TRef<TFactSet>>& FactSets() const noexcept { return fFactSets; }
+
+    // ---- IFactOwner
+    bool DynamicTypeChecks() const override { return fTypeChecks.Contains(TTypeCheck::tcDynamic); }
+    int32_t NextFactIndex() const override { return fNextFactIndex; }
+    TIEContext* OwnerContext() override { return &fRootContext; }
+    void TemplateRenaming(TFactTemplate& tpl, const std::string& newName) override;
+    void AddTemplate(const TRef<TFactTemplate>& tpl) override { AddFactTemplate(tpl); }
+    TRef<TFact> ParseFact(const std::string& text) override;
+    IIEValue ParseSlotValue(TFactSlot& slot, const std::string& text) override;
+    int32_t AssertFact(const TRef<TFact>& fact) override { return Assert(fact); }
+    void FactSetAdded(TFactSet& set) override;
+    void FactSetRemoved(TFactSet& set) override;
 
     // ---- ending the program (`exit`): the host checks this after a parse
     bool ExitRequested() const noexcept { return fExitRequested; }
     void SetExitRequested(bool b) noexcept { fExitRequested = b; }
 
     // ---- events
+    TFactEvent OnAssertion;
+    TFactEvent OnRetraction;
+    TEngineNotifyEvent OnReset;
+    TEngineNotifyEvent OnClear;
+    TEngineNotifyEvent OnClearFacts;
+    TEngineNotifyEvent OnClearFactTemplates;
+    TEngineNotifyEvent OnClearDefinedTypes;
+    TFactTemplateEvent OnNewFactTemplate;
+    TFactTemplateEvent OnRemoveFactTemplate;
+    TIEDefinedTypeEvent OnAddDefinedType;
+    TIEDefinedTypeEvent OnRemoveDefinedType;
     TPrintOutEvent OnPrintOut;
     TReadLineEvent OnReadLine;
+    TReadTokenEvent OnReadToken;
     TUserFunctionEvent OnAddUserFunction;
     TUserFunctionEvent OnRemoveUserFunction;
-    TNotifyEvent OnAddDefaultPackages;
+    TEngineNotifyEvent OnAddDefaultPackages;
 
 private:
     void LoadPackages();
+    void CreateSpecialConstructs();
+    void ProcessPendingFacts();
+    void WatchFact(const char* arrow, const TFact& fact);
+    // The network seam (core/EngineNetwork.cpp).
+    void NetworkAssert(TFact& fact);
+    void NetworkRetract(TFact& fact);
+    void NetworkClearFacts();
+    void NetworkClear();
+    // Re-creates the facts and rules that depend on a replaced template.
+    void ReparseDependents(const std::string& templateName, const std::vector<std::string>& texts);
+    void ParseStringIgnoringErrors(const std::string& text);
+    void ClearFactSetEntries(const std::string& templateName);
+    // Sets a fuzzy type's equality threshold and automatic terms.
+    void ConfigureFuzzyType(TIEDefinedType& type);
+    // Rules (core/EngineRules.cpp): removes the rules whose patterns use a
+    // template and answers their printed texts.
+    std::vector<std::string> RemoveRulesUsingTemplate(const TFactTemplate& tpl);
+    void ResetRuleFiredFlags();
+    void ClearRules();
+
+    TFacts fFacts;
+    int32_t fNextFactIndex = 0;
+    bool fFactDuplication = false;
+    std::vector<TRef<TFact>> fPendingAssertions;
+    std::vector<TRef<TFact>> fPendingRetractions;
+    bool fDrainingPending = false;
+    TIStringHashTable<TFactTemplate> fTemplates;
+    TIStringHashTable<TIEDefinedType> fDefinedTypes;
+    std::vector<TRef<TFactSet>> fFactSets;
+    IFactTemplate fInitialFactTemplate;
+    IFactTemplate fPlaceholderTemplate;
+    TRef<TFact> fPlaceholderFact;
+    bool fDestroying = false;
+    bool fHalt = false;
 
     std::unique_ptr<TIEClipsParser> fParser;
     std::unique_ptr<TIOStreams> fIOStreams;
@@ -149,6 +280,7 @@ private:
     std::vector<std::string> fFunctionOrder;
     std::vector<std::pair<std::string, IIEValue>> fGlobals;
     std::vector<std::unique_ptr<TUserPackage>> fLoadedPackages;
+    std::unordered_map<std::string, IIEValue> fStorage;
 
     TTypeChecks fTypeChecks{TTypeCheck::tcStatic};
     TConstructWatches fWatch;

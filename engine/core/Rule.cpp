@@ -52,7 +52,7 @@ int32_t TRule::EvaluateSalience() {
         return fSalience;
     }
     if (!fEngine) return fSalience;
-    TIEContext* root = fEngine->FactOwner().RootContext();
+    TIEContext* root = fEngine->FactOwner().OwnerContext();
     auto child = root->CreateChild();
     IIEValue r = fSalienceValue->Evaluate(child.get());
     fSalience = r ? r->AsInteger() : 0;
@@ -288,7 +288,7 @@ void TRule::PrepareFiring() {
 void TRule::Fire(const TIEToken& token) {
     if (!fEngine) NoEngine();
     if (fFireStale) PrepareFiring();
-    TIEContext* root = fEngine->FactOwner().RootContext();
+    TIEContext* root = fEngine->FactOwner().OwnerContext();
     // A firing inside a firing of the same rule gets a context of its own.
     std::unique_ptr<TIEContext> own;
     TIEContext* child;

@@ -177,8 +177,23 @@ int TInterpretedFunction::MaxArgumentCount() const {
     return fParameters.back()->Is(TIEType::dtMultiVariable) ? kUnbounded : ParameterCount();
 }
 
+void TInterpretedFunction::Discard() {
+    fDiscarded = true;
+    if (fRunning > 0) return;
+    std::vector<IIEValue> params, actions;
+    params.swap(fParameters);
+    actions.swap(fActions);
+}
+
 IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context) {
     if (call.ArgumentCount() < fSingleFieldCount) throw EIEException(Format("Too few arguments for %s", fName));
+    struct TRunning {
+        TInterpretedFunction& fn;
+        explicit TRunning(TInterpretedFunction& f) : fn(f) { ++fn.fRunning; }
+        ~TRunning() {
+            if (--fn.fRunning == 0 && fn.fDiscarded) fn.Discard();
+        }
+    } running(*this);
     std::unique_ptr<TIEContext> local;
     TIEContext* caller = context;
     if (caller) local = caller->CreateChild();

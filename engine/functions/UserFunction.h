@@ -121,6 +121,11 @@ public:
     int ActionCount() const { return int(fActions.size()); }
     const IIEValue& Action(int i) const { return fActions[size_t(i)]; }
 
+    // Drops the parameters and actions (when the engine is cleared): a call
+    // inside the actions may hold this function, a cycle only this breaks.
+    // A running function drops them when its last activation ends.
+    void Discard();
+
     int MinArgumentCount() const override { return ParameterCount(); }
     int MaxArgumentCount() const override;
     IIEValue Execute(TFunctionCall& call, TIEContext* context) override;
@@ -131,6 +136,8 @@ private:
     std::vector<IIEValue> fParameters;
     std::vector<IIEValue> fActions;
     int fSingleFieldCount = 0;
+    int fRunning = 0;
+    bool fDiscarded = false;
 };
 
 }  // namespace ie

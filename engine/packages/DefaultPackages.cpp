@@ -2,6 +2,7 @@
 
 #include "packages/MathPackage.h"
 #include "packages/PredicatePackage.h"
+#include "packages/StandardPackage.h"
 #include "packages/StringPackage.h"
 
 namespace ie {
@@ -9,6 +10,7 @@ namespace ie {
 // Each package creates its functions when it is constructed.
 std::unique_ptr<TUserPackage> CreateDefaultPackage(TFunctionPackage which) {
     switch (which) {
+    case TFunctionPackage::pStandard: return std::make_unique<TStandardPackage>();
     case TFunctionPackage::pMath: return std::make_unique<TMathPackage>();
     case TFunctionPackage::pPredicate: return std::make_unique<TPredicatePackage>();
     case TFunctionPackage::pString: return std::make_unique<TStringPackage>();

@@ -2,6 +2,7 @@
 #include "parser/ClipsParser.h"
 
 #include "core/Context.h"
+#include "core/Fact.h"
 #include "functions/UserFunction.h"
 #include "parser/ClipsLexer.h"
 #include "values/Exceptions.h"
@@ -270,6 +271,9 @@ IIEValue TIEClipsParser::ParseCallArgumentParen(const std::string& fnName, int p
 
 IIEValue TIEClipsParser::ExecuteFunCall() {
     IFunCall call = ParseFunCall();
+    // A return outside any deffunction ends only the command it was in: no
+    // return state carries over from one top-level command to the next.
+    fEngine.RootContext().ResetReturn();
     IIEValue r = call->Evaluate(&fEngine.RootContext());
     return r ? r : NilValue();
 }
@@ -439,17 +443,8 @@ void TIEClipsParser::ParseVariable() {
 }
 
 // ---------------------------------------------------------------- constructs of other parsers
+// (data constructs: DataParser.cpp)
 
-void TIEClipsParser::ParseFactSetConstruct() {
-    RaiseParseError("ParseFactSet", "Fact sets are not available in this engine");
-}
-void TIEClipsParser::ParseFactTemplateConstruct() {
-    RaiseParseError("ParseFactTemplate", "Fact templates are not available in this engine");
-}
-void TIEClipsParser::ParseDefTypeConstruct() {
-    RaiseParseError("ParseDefinedType", "Defined types are not available in this engine");
-}
-IIEValue TIEClipsParser::ParseFactArgument() { RaiseParseError("ParseFact", "Facts are not available in this engine"); }
 
 // ---------------------------------------------------------------- printers
 

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/FactSet.h"
 #include "core/FactTemplate.h"
 #include "core/InferenceEngine.h"
 #include "functions/FunctionCall.h"
+#include "parser/DataParserHost.h"
 #include "parser/StreamToken.h"
+#include "types/DefinedType.h"
 #include "values/Value.h"
 #include "values/ValueVector.h"
 
@@ -25,6 +28,8 @@ class TInterpretedFunction;
 class TRule;
 class TIEPattern;
 class IRuleEngine;
+class TFact;
+class TFactSlot;
 
 enum class TParsedType : uint8_t {
     ptNone,
@@ -104,6 +109,12 @@ public:
     // The echo text, shortened to its first and last 128 characters when long.
     std::string ShortEcho() const;
 
+    // ---- data read from text for the engine (the data-construct parser)
+    // One fact from its text ("(name value...)" or a template fact).
+    virtual TRef<TFact> ParseFactText(const std::string& text);
+    // A slot value from its printed text (defaults re-created on copies).
+    virtual IIEValue ParseSlotValueText(TFactSlot& slot, const std::string& text);
+
     // ---- printers
     std::string PrintFunCall(const TFunctionCall& call) const;
     std::string PrintUserFunction(const TIEUserFunction& fn) const;
@@ -143,6 +154,60 @@ protected:
     IStreamToken Next();
     void PushBack(const IStreamToken& token);
     IIEValue TokenValue(const IStreamToken& token) const;
+
+    // ==== data constructs: templates, facts, fact sets, defined types (DataParser.cpp)
+public:
+    using TParseFactEvent = std::function<void(TIEClipsParser& sender, const TRef<TFact>& fact)>;
+    using TParseFactSetEvent = std::function<void(TIEClipsParser& sender, const TRef<TFactSet>& factSet)>;
+    using TParseFactTemplateEvent = std::function<void(TIEClipsParser& sender, const IFactTemplate& tpl)>;
+    using TParseDefinedTypeEvent = std::function<void(TIEClipsParser& sender, const IIEDefinedType& type)>;
+    using TParseFuzzyVariableEvent = std::function<void(TIEClipsParser& sender, const IFuzzyVariableRef& variable)>;
+    using TParseFuzzySetEvent = std::function<void(TIEClipsParser& sender, const TRef<IFuzzySet>& set)>;
+    TParseFactEvent OnParseFact;
+    TParseFactSetEvent OnParseFactSet;
+    TParseFactTemplateEvent OnParseFactTemplate;
+    TParseDefinedTypeEvent OnParseDefinedType;
+    TParseFuzzyVariableEvent OnParseFuzzyVariable;
+    TParseFuzzySetEvent OnParseFuzzySet;
+
+    // The engine side that files data constructs: the one set here, else the
+    // engine itself.
+    IDataParserHost& DataHost();
+    void SetDataHost(IDataParserHost* host) noexcept { fDataHost = host; }
+
+    // The kinds named by type words and the defined type named among them.
+    struct TSlotTypes {
+        TIETypes Kinds;
+        IIEDefinedType Type;
+    };
+    IFactTemplate ParseFactTemplate();
+    // The slot is built for `owner` (the template being read), which files a copy of it.
+    IFactSlot ParseFactTemplateSlot(TFactTemplate* owner = nullptr);
+    TSlotTypes ParseSlotTypes();
+    // One slot value checked against kinds and a defined type ("ParseValue(SlotTypes)").
+    IIEValue ParseTypedValue(TIETypes kinds, const IIEDefinedType& type);
+    TRef<TFact> ParseFact();
+    void ParseFactSlot(TFact& fact);
+    IIEValue ParseList();
+    TRef<TFactSet> ParseFactSet();
+    // Reads facts up to the end of input, asserting each; answers how many were read.
+    int ParseFacts();
+    IIEDefinedType ParseDefinedType();
+    // The groups of a fuzzy type's variable, read into `variable`.
+    void ParseFuzzyVariable(const IFuzzyVariableRef& variable);
+    TRef<IFuzzySet> ParseFuzzySet(IFuzzyTypeVariable& variable);
+
+    std::string PrintFact(const TFact& fact, bool withPrefix) const;
+    std::string PrintFactTemplate(const TFactTemplate& tpl) const;
+    std::string PrintFactSlot(const TFactSlot& slot) const;
+    std::string PrintFactSet(const TFactSet& set) const;
+    std::string PrintDefinedType(const TIEDefinedType& type) const;
+
+private:
+    friend class TDataReader;
+    IDataParserHost* fDataHost = nullptr;
+    std::unique_ptr<TEngineDataHost> fEngineHost;
+    // ==== end of data constructs
 
 private:
     // ---- rules (parser/RuleParser.cpp)

@@ -1,5 +1,6 @@
 // Evaluation of values in a context.
 #include "core/Context.h"
+#include "fuzzy/IFuzzy.h"
 #include "functions/FunctionCall.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
@@ -34,6 +35,28 @@ IIEValue TIEValue::Evaluate(TIEContext* context) {
             if (r) return r;
         }
         return IIEValue(this);
+    }
+    case TIEType::dtSingletons: {
+        // A point list evaluates to a new fuzzy set whose name is its own point list.
+        auto* points = static_cast<TSingletonsVector*>(Counted());
+        TRef<TIFuzzySet> set(new TIFuzzySet());
+        if (points) {
+            ISingletonsVector keep(points);
+            set->Values().BeginUpdate();
+            try {
+                for (int i = 0; i < points->Count(); ++i) {
+                    IIEValue x = points->X(i) ? points->X(i)->Evaluate(context) : NilValue();
+                    IIEValue y = points->Y(i) ? points->Y(i)->Evaluate(context) : NilValue();
+                    set->Values().Add(x->AsNumeric(), y->AsNumeric());
+                }
+            } catch (...) {
+                set->Values().EndUpdate();
+                throw;
+            }
+            set->Values().EndUpdate();
+        }
+        set->SetName(set->ValuesText());
+        return IIEValue(new TIEValue(TRef<IFuzzySet>(set.Get())));
     }
     default:
         return IIEValue(this);

@@ -94,7 +94,7 @@ public:
     const TIEContext* RootContextConst() const { return &const_cast<TInferenceEngine&>(Engine).RootContext(); }
     bool DynamicTypeChecks() const override { return false; }
     int32_t NextFactIndex() const override { return NextIndex; }
-    TIEContext* RootContext() override { return &Engine.RootContext(); }
+    TIEContext* OwnerContext() override { return &Engine.RootContext(); }
     void TemplateRenaming(TFactTemplate&, const std::string&) override {}
     IFactTemplate FindTemplate(const std::string& name) override {
         auto it = Templates.find(name);

@@ -234,7 +234,7 @@ TEST_F(FactTest, ResolvingValues) {
     IFactRef f = t->CreateFact();
     f->SetSlotValue("__Data", List({MakeAtom("a"), IIEValue(new TIEValue("x", TIEType::dtVariable)),
                                     IIEValue(new TIEValue("m", TIEType::dtMultiVariable))}));
-    f->ResolveValues(engine.RootContext());
+    f->ResolveValues(engine.OwnerContext());
     EXPECT_EQ(f->PrintForm(), "(r a red 1 2 )");
 }
 

@@ -120,7 +120,7 @@ public:
 
     bool DynamicTypeChecks() const override { return DynamicChecks; }
     int32_t NextFactIndex() const override { return NextIndex; }
-    TIEContext* RootContext() override { return &Root; }
+    TIEContext* OwnerContext() override { return &Root; }
     void TemplateRenaming(TFactTemplate&, const std::string&) override { ++Renames; }
     IFactTemplate FindTemplate(const std::string& name) override {
         auto it = Templates.find(name);

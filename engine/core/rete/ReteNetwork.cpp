@@ -126,7 +126,7 @@ TPatternMatchNode* TReteCompiler::Alpha(TPatternMatchNode* parent, TPatternMatch
 // points at a pattern other than `index`.
 IIEValue TReteCompiler::ResolveCall(const IIEValue& value, int index, bool& refersOther) {
     IFunCall call = value->AsFunCall()->Clone();
-    TIEContext* root = fEngine.FactOwner().RootContext();
+    TIEContext* root = fEngine.FactOwner().OwnerContext();
     for (int i = 0; i < call->ArgumentCount(); ++i) {
         const IIEValue& a = call->Argument(i);
         if (!a) continue;
@@ -406,7 +406,7 @@ void TReteCompiler::Prime() {
 // ---------------------------------------------------------------- TReteNetwork
 
 TReteNetwork::TReteNetwork(IRuleEngine& engine) : fEngine(engine) {
-    TIEContext* root = engine.FactOwner().RootContext();
+    TIEContext* root = engine.FactOwner().OwnerContext();
     fContext = root ? root->CreateChild() : std::make_unique<TIEContext>(nullptr);
 }
 

@@ -1,0 +1,157 @@
+// The engine's fact base: assertion, retraction, pending facts, reset and clear.
+#include "core/FactTemplate.h"
+#include "core/IOStreams.h"
+#include "core/InferenceEngine.h"
+#include "parser/ClipsParser.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+
+namespace ie {
+
+inline constexpr const char* kInitialFact = "Initial-Fact";
+inline constexpr const char* kPlaceholderTemplate = "__NOT-OR-TEST-CE*";
+
+void TInferenceEngine::CreateSpecialConstructs() {
+    fInitialFactTemplate = TFactTemplate::CreateImplied(this, kInitialFact);
+    fPlaceholderTemplate = TFactTemplate::CreateImplied(this, kPlaceholderTemplate);
+    fPlaceholderFact = fPlaceholderTemplate->CreateFact();
+}
+
+void TInferenceEngine::SetFactDuplication(bool allow) {
+    fFactDuplication = allow;
+    fFacts.SetCacheHashCodes(!allow);
+}
+
+void TInferenceEngine::WatchFact(const char* arrow, const TFact& fact) {
+    if (fWatch.Contains(TConstructWatch::cwFact) && OnPrintOut)
+        PrintOut("", std::string(arrow) + fact.PrintForm(true) + "\r\n");
+}
+
+int32_t TInferenceEngine::Assert(const TRef<TFact>& fact, bool intersect) {
+    if (!fact || !fact->Template()) throw EIEException("Fact Template is missing");
+    (void)intersect;  // combining fuzzy facts comes with fuzzy inference
+    if (!fFactDuplication && fFacts.FindEqual(*fact)) return -1;
+    fact->SetFactIndex(fNextFactIndex);
+    fNextFactIndex = int32_t(uint32_t(fNextFactIndex) + 1u);
+    fFacts.Append(fact);
+    WatchFact(" ==> ", *fact);
+    NetworkAssert(*fact);
+    ProcessPendingFacts();
+    if (OnAssertion) OnAssertion(*this, fact);
+    return fact->FactIndex();
+}
+
+void TInferenceEngine::Retract(int position) {
+    if (position < 0 || position >= fFacts.Count())
+        throw EListError(Format("List index out of bounds (%d)", position));
+    TRef<TFact> fact = fFacts.At(position);
+    if (OnRetraction) OnRetraction(*this, fact);
+    NetworkRetract(*fact);
+    WatchFact(" <== ", *fact);
+    // Handlers may have changed the fact base: find the fact again.
+    int pos = fFacts.PositionOfIndex(fact->FactIndex());
+    if (pos >= 0 && fFacts.At(pos) == fact) fFacts.Delete(pos);
+    ProcessPendingFacts();
+}
+
+void TInferenceEngine::RetractFact(const TFact& fact) {
+    TFact* existing = fFacts.FindEqual(fact);
+    if (!existing) return;
+    int pos = fFacts.PositionOfIndex(existing->FactIndex());
+    if (pos >= 0) Retract(pos);
+}
+
+TFact* TInferenceEngine::FactByIndex(int32_t factIndex) const {
+    int pos = fFacts.PositionOfIndex(factIndex);
+    return pos >= 0 ? fFacts.At(pos).Get() : nullptr;
+}
+
+// Queued assertions first, in order, then queued retractions; work queued
+// while draining is done too.
+void TInferenceEngine::ProcessPendingFacts() {
+    if (fDrainingPending) return;
+    fDrainingPending = true;
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{fDrainingPending};
+    while (!fPendingAssertions.empty() || !fPendingRetractions.empty()) {
+        while (!fPendingAssertions.empty()) {
+            TRef<TFact> f = fPendingAssertions.front();
+            fPendingAssertions.erase(fPendingAssertions.begin());
+            fDrainingPending = false;
+            Assert(f);
+            fDrainingPending = true;
+        }
+        while (!fPendingRetractions.empty()) {
+            TRef<TFact> f = fPendingRetractions.front();
+            fPendingRetractions.erase(fPendingRetractions.begin());
+            fDrainingPending = false;
+            RetractFact(*f);
+            fDrainingPending = true;
+        }
+    }
+}
+
+void TInferenceEngine::ClearFacts() {
+    fFacts.Clear();
+    NetworkClearFacts();
+    if (OnClearFacts) OnClearFacts(*this);
+}
+
+void TInferenceEngine::Reset() {
+    ClearFacts();
+    fNextFactIndex = 0;
+    ResetRuleFiredFlags();
+    Assert(fInitialFactTemplate->CreateFact());
+    if (fResetGlobals) ResetGlobalVariables();
+    auto sets = fFactSets;
+    for (const auto& set : sets) set->AssertAll();
+    if (OnReset) OnReset(*this);
+}
+
+void TInferenceEngine::Clear() {
+    fHalt = false;
+    fNextFactIndex = 0;
+    NetworkClear();
+    ClearRules();
+    fFacts.Clear();
+    fPendingAssertions.clear();
+    fPendingRetractions.clear();
+    fTemplates.Clear();
+    fGlobals.clear();
+    fRootContext.ClearBindings();
+    for (const auto& set : std::vector<TRef<TFactSet>>(fFactSets)) set->EngineFreed();
+    fFactSets.clear();
+    fDefinedTypes.Clear();
+    for (const IUserFunction& fn : UserFunctions())
+        if (fn->IsInterpreted()) {
+            fn->RemoveReasoner(this);
+            RemoveUserFunction(fn);
+            static_cast<TInterpretedFunction*>(fn.Get())->Discard();
+        }
+    fIOStreams->Clear();
+    fStorage.clear();  // the engine variables of store and fetch
+    if (!fDestroying) CreateSpecialConstructs();
+    if (OnClear) OnClear(*this);
+}
+
+TRef<TFact> TInferenceEngine::ParseFact(const std::string& text) { return fParser->ParseFactText(text); }
+
+IIEValue TInferenceEngine::ParseSlotValue(TFactSlot& slot, const std::string& text) {
+    return fParser->ParseSlotValueText(slot, text);
+}
+
+int32_t TInferenceEngine::AssertString(const std::string& text) {
+    TRef<TFact> fact = ParseFact(text);
+    fact->ResolveValues(&fRootContext);
+    return Assert(fact);
+}
+
+void TInferenceEngine::RetractString(const std::string& text) {
+    TRef<TFact> fact = ParseFact(text);
+    fact->ResolveValues(&fRootContext);
+    RetractFact(*fact);
+}
+
+}  // namespace ie

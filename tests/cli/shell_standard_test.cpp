@@ -1,0 +1,115 @@
+// End-to-end runs of the ie shell with the standard package: print-out on
+// standard output, read and readline on standard input, exit, errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+class ShellStandardTest : public ::testing::Test {
+protected:
+    ShellStandardTest() {
+        dir = fs::temp_directory_path() /
+              ("ie_shell_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~ShellStandardTest() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the shell on the arguments (already quoted for the shell) with
+    // the given standard input, in the test's directory.
+    TRun Shell(const std::string& args, const std::string& input = "") {
+        const std::string in = Write("stdin.txt", input);
+        const std::string err = (dir / "stderr.txt").string();
+        const std::string command =
+            "cd '" + dir.string() + "' && '" IE_SHELL "' " + args + " < '" + in + "' 2> '" + err + "'";
+        TRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = Read(err);
+        return run;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ShellStandardTest, PrintOutGoesToStandardOutputVerbatim) {
+    const std::string prog = Write("p.clp", "(printout t a 1 2.5 crlf)\n(format t \"%d-%d%n\" 1 2)\n");
+    TRun r = Shell("'" + prog + "'");
+    EXPECT_EQ(r.out, "a12.5000\r\n1-2\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ShellStandardTest, ReadAndReadLineTakeStandardInput) {
+    const std::string prog = Write(
+        "r.clp", "(printout t (read) \"|\" (read) \"|\" (readline) \"|\" (read) \"|\" (readline) \"|\" (readline) crlf)\n");
+    TRun r = Shell("'" + prog + "'", "foo 12\nhello world\n\"quoted\" \nlast line\n");
+    EXPECT_EQ(r.out, "foo|12|hello world|quoted|last line|EOF\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ShellStandardTest, ExitStopsSilentlyWithStatusZero) {
+    const std::string prog = Write("e.clp", "(printout t before crlf)\n(exit)\n(printout t after crlf)\n");
+    TRun r = Shell("'" + prog + "' -e '(printout t later)'");
+    EXPECT_EQ(r.out, "before\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
+    // exit inside a batch file ends the command that ran the batch as well
+    Write("b.bat", "(printout t in-batch crlf)\n(exit)\n(printout t not-reached crlf)\n");
+    r = Shell("-e '(batch \"b.bat\") (printout t after-batch)'");
+    EXPECT_EQ(r.out, "in-batch\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ShellStandardTest, ErrorsGoToStandardErrorWithStatusOne) {
+    TRun r = Shell("-e '(open \"missing.txt\" in) (printout t next crlf) (open \"x\" s q)'");
+    EXPECT_EQ(r.out, "next\r\n");
+    EXPECT_NE(r.err.find("Cannot open file \"missing.txt\"."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Invalid File Access Specifier: \"q\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(ShellStandardTest, FilesAndCapture) {
+    TRun r = Shell(
+        "-e '(open \"o.txt\" out \"w\") (printout out line crlf) (close out)"
+        " (dribble-on \"d.txt\") (printout t captured crlf) (dribble-off) (printout t shown crlf)'");
+    EXPECT_EQ(r.out, "out\r\nTRUE\r\nTRUE\r\nshown\r\n");
+    EXPECT_EQ(Read(dir / "o.txt"), "line\r\n");
+    EXPECT_EQ(Read(dir / "d.txt"), "TRUE\r\ncaptured\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
