@@ -57,6 +57,11 @@ public:
 // value owns them tell the owning values through the free notification.
 class TIEObject {
 public:
+    TIEObject() = default;
+    // A copy is a new object: the values watching the original do not
+    // watch the copy.
+    TIEObject(const TIEObject&) {}
+    TIEObject& operator=(const TIEObject&) { return *this; }
     virtual ~TIEObject();
     virtual std::string ClassName() const = 0;
     // A copy of the object, or nullptr when the object cannot be copied.
