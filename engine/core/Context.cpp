@@ -116,7 +116,7 @@ namespace ie {
 // position right after the token, else the token's fact at FactIndex.
 TRef<TIEValue> TBindingInfo::EvaluateIn(TIEContext* context) const {
     IFact* fact = nullptr;
-    const TIEToken* token = context->Token();
+    const IReteToken* token = context->Token();
     const int count = token ? token->FactCount() : 0;
     if (FactIndex == count && context->Fact()) fact = context->Fact();
     else if (token && FactIndex >= 0 && FactIndex < count) fact = token->FactAt(FactIndex);

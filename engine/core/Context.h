@@ -15,10 +15,11 @@ namespace ie {
 class TInferenceEngine;
 
 // A chain of matched facts, as the network hands it to rule firings and
-// to the nodes' tests (position i holds the fact of pattern i).
-class TIEToken {
+// to the nodes' tests (position i holds the fact of pattern i). The
+// network's token class (rete/Token.h) implements it.
+class IReteToken {
 public:
-    virtual ~TIEToken() = default;
+    virtual ~IReteToken() = default;
     virtual int FactCount() const = 0;
     virtual IFact* FactAt(int index) const = 0;
 };
@@ -114,8 +115,8 @@ public:
     // The fact and token under evaluation by network nodes.
     IFact* Fact() const noexcept { return fFact; }
     void SetFact(IFact* f) noexcept { fFact = f; }
-    const TIEToken* Token() const noexcept { return fToken; }
-    void SetToken(const TIEToken* t) noexcept { fToken = t; }
+    const IReteToken* Token() const noexcept { return fToken; }
+    void SetToken(const IReteToken* t) noexcept { fToken = t; }
 
 private:
     TBinding* FindLocal(const std::string& name);
@@ -127,7 +128,7 @@ private:
     // Few bindings per context: a linear search beats hashing here.
     std::vector<std::unique_ptr<TBinding>> fBindings;
     IFact* fFact = nullptr;
-    const TIEToken* fToken = nullptr;
+    const IReteToken* fToken = nullptr;
 };
 
 }  // namespace ie

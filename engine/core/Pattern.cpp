@@ -95,7 +95,7 @@ bool TIEJoinTest::Test(const TFact* newest, const TFact* earlier) const {
 
 bool TIEJoinTest::Evaluate(TIEContext* context) {
     const TFact* newest = context ? dynamic_cast<const TFact*>(context->Fact()) : nullptr;
-    const TIEToken* token = context ? context->Token() : nullptr;
+    const IReteToken* token = context ? context->Token() : nullptr;
     const TFact* earlier = nullptr;
     if (token && fTokenIndex >= 0 && fTokenIndex < token->FactCount())
         earlier = dynamic_cast<const TFact*>(token->FactAt(fTokenIndex));

@@ -166,6 +166,8 @@ public:
     int SlotCount() const noexcept { return int(fSlots.size()); }
     const std::string& SlotName(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Name; }
     const TSlotTests& SlotTests(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Tests; }
+    // The list itself (the rule compiles disjunctions in place).
+    TSlotTests& MutableSlotTests(int slotIndex) { return fSlots.at(size_t(slotIndex)).Tests; }
     // -1 when the pattern has no entry for the slot.
     int IndexOfSlot(const TIEName& name) const;
     int TestCount() const;

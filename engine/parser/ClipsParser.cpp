@@ -445,7 +445,6 @@ void TIEClipsParser::ParseVariable() {
 // ---------------------------------------------------------------- constructs of other parsers
 // (data constructs: DataParser.cpp)
 
-void TIEClipsParser::ParseRuleConstruct() { RaiseParseError("ParseRule", "Rules are not available in this engine"); }
 
 // ---------------------------------------------------------------- printers
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FactSet.h"
+#include "core/FactTemplate.h"
 #include "core/InferenceEngine.h"
 #include "functions/FunctionCall.h"
 #include "parser/DataParserHost.h"
@@ -24,6 +25,9 @@ namespace ie {
 
 class TIEClipsStream;
 class TInterpretedFunction;
+class TRule;
+class TIEPattern;
+class IRuleEngine;
 class TFact;
 class TFactSlot;
 
@@ -117,6 +121,26 @@ public:
     std::string PrintGlobalVariable(const std::string& name, const IIEValue& value) const;
     std::string PrintGlobals(const std::vector<std::pair<std::string, IIEValue>>& globals) const;
 
+    // ==== rules and patterns (parser/RuleParser.cpp) ====
+    // The rule variables of one rule: name to the kind of its first use.
+    using TRuleVariables = std::map<std::string, TIEType>;
+    // Where rules come from and go: the engine sets both. Without an engine
+    // `defrule` is refused.
+    IRuleEngine* RuleEngine = nullptr;
+    std::function<void(std::unique_ptr<TRule> rule)> FileRule;
+    std::function<void(TIEClipsParser& sender, TIEPattern& pattern)> OnParsePattern;
+    std::function<void(TIEClipsParser& sender, TRule& rule)> OnParseRule;
+    // "(defrule ...)": a complete new rule (nothing is left of a rule that fails).
+    std::unique_ptr<TRule> ParseRule();
+    void ParseRulePatterns(TRule& rule, TRuleVariables& variables);
+    std::unique_ptr<TIEPattern> ParsePattern(int negatedCount, TRuleVariables& variables);
+    void ParseRuleActions(TRule& rule);
+    std::string PrintRule(const TRule& rule) const;
+    std::string PrintRuleLHS(const TRule& rule) const;
+    std::string PrintRuleRHS(const TRule& rule) const;
+    std::string PrintPattern(const TIEPattern& pattern) const;
+    // ==== end of rules and patterns ====
+
 protected:
     // Constructs filed by the data and rule parsers; each answers the object
     // it filed for OnParse (or nullptr).
@@ -186,6 +210,12 @@ private:
     // ==== end of data constructs
 
 private:
+    // ---- rules (parser/RuleParser.cpp)
+    IFactTemplate RuleTemplate(const std::string& name);
+    void ParseSlotGroup(TIEPattern& pattern, const std::string& slot, bool multislot, TRuleVariables& variables);
+    std::string PrintSlotTests(const TIEPattern& pattern, int slotIndex) const;
+    std::vector<IFactTemplate> fPendingTemplates;
+
     IIEValue ParseCallArgumentParen(const std::string& fnName, int position);
     IIEValue ParseFuzzyCoordinate();
 

@@ -28,6 +28,10 @@ public:
     // method of its owning variable).
     virtual double Defuzzify() = 0;
     virtual TRef<IFuzzySet> CloneSet() const = 0;
+    // The match strength of the set against another value (a fuzzy set or
+    // a number), 0..1; the network's fuzzy pattern tests use it. A set
+    // that cannot measure answers 1 for a value it equals.
+    virtual double MatchStrength(const TIEValue& other) const { return Equals(other) ? 1.0 : 0.0; }
 };
 
 // A fact carried by a `dtFact` value (implemented by the fact class).
@@ -53,6 +57,11 @@ public:
 // value owns them tell the owning values through the free notification.
 class TIEObject {
 public:
+    TIEObject() = default;
+    // A copy is a new object: the values watching the original do not
+    // watch the copy.
+    TIEObject(const TIEObject&) {}
+    TIEObject& operator=(const TIEObject&) { return *this; }
     virtual ~TIEObject();
     virtual std::string ClassName() const = 0;
     // A copy of the object, or nullptr when the object cannot be copied.

@@ -22,7 +22,7 @@ std::string MessageOf(F&& f) {
 }
 
 // A token of plain facts, oldest first.
-class FakeToken : public TIEToken {
+class FakeToken : public IReteToken {
 public:
     std::vector<IFactRef> Facts;
     int FactCount() const override { return int(Facts.size()); }

@@ -1,0 +1,417 @@
+// Rules: pattern processing, bindings, salience, disjunction compilation
+// and firing.
+#include "core/Rule.h"
+
+#include <algorithm>
+
+#include "core/FactOwner.h"
+#include "core/rete/Token.h"
+#include "functions/UserFunction.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+#include "values/ValueVector.h"
+
+namespace ie {
+
+namespace {
+[[noreturn]] void NoEngine() { throw EIEException("Unknown/Undefined Inference Engine"); }
+
+IIEValue CallValue(IFunCall call) { return IIEValue(new TIEValue(std::move(call))); }
+IIEValue VariableValue(const std::string& name) { return IIEValue(new TIEValue(name, TIEType::dtVariable)); }
+}  // namespace
+
+TRule::TRule(IRuleEngine* engine) : fEngine(engine) {
+    fNumber = engine ? engine->NextRuleNumber() : 0;
+    fName = "Rule_" + std::to_string(fNumber);
+    fSalienceValue = MakeInteger(0);
+}
+
+TRule::~TRule() = default;
+
+void TRule::SetRuleName(const TIEName& name) {
+    CheckConstructName(name);
+    fName = name;
+    fRuleNameValue = nullptr;
+}
+
+void TRule::SetSalience(int32_t s) {
+    fSalience = s;
+    fSalienceValue = MakeInteger(s);
+    Changed();
+}
+
+void TRule::SetSalienceValue(const IIEValue& v) {
+    fSalienceValue = v ? v : MakeInteger(0);
+    if (fSalienceValue->Is(TIEType::dtInteger)) fSalience = fSalienceValue->RawInteger();
+    Changed();
+}
+
+int32_t TRule::EvaluateSalience() {
+    if (!fSalienceValue || fSalienceValue->Is(TIEType::dtInteger)) {
+        if (fSalienceValue) fSalience = fSalienceValue->RawInteger();
+        return fSalience;
+    }
+    if (!fEngine) return fSalience;
+    TIEContext* root = fEngine->FactOwner().OwnerContext();
+    auto child = root->CreateChild();
+    IIEValue r = fSalienceValue->Evaluate(child.get());
+    fSalience = r ? r->AsInteger() : 0;
+    return fSalience;
+}
+
+// ---------------------------------------------------------------- updates
+
+void TRule::EndUpdate() {
+    if (fUpdateCount > 0 && --fUpdateCount == 0 && fChangePending) {
+        fChangePending = false;
+        Changed();
+    }
+}
+
+void TRule::Changed() {
+    if (fUpdateCount > 0) {
+        fChangePending = true;
+        return;
+    }
+    if (Filed && fEngine) fEngine->RuleChanged(*this);
+    if (OnChange) OnChange(*this);
+}
+
+// ---------------------------------------------------------------- bindings
+
+TBinding& TRule::AddBinding(const std::string& name, int32_t patternIndex, int32_t subIndex, const std::string& slot) {
+    TBinding b(name, patternIndex, subIndex, slot);
+    for (auto& old : fBindings)
+        if (old->BindingEquals(b)) return *old;
+    fBindings.push_back(std::make_unique<TBinding>(std::move(b)));
+    fFireStale = true;
+    return *fBindings.back();
+}
+
+TBinding* TRule::FindBinding(const std::string& name) const {
+    for (auto& b : fBindings)
+        if (b->Name == name) return b.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- actions
+
+void TRule::AddAction(const IFunCall& call) {
+    fActions.push_back(call);
+    Changed();
+}
+
+// ---------------------------------------------------------------- patterns
+
+void TRule::InsertPattern(int index, std::unique_ptr<TIEPattern> pattern) {
+    pattern->SetRule(this);
+    fPatterns.insert(fPatterns.begin() + index, std::move(pattern));
+}
+
+void TRule::AddPattern(std::unique_ptr<TIEPattern> pattern) {
+    if (!fEngine) NoEngine();
+    InsertPattern(PatternCount(), std::move(pattern));
+    ProcessPattern(PatternCount() - 1);
+    Changed();
+}
+
+void TRule::ProcessPattern(int index) {
+    if (!fEngine) NoEngine();
+    TIEPattern* p = fPatterns[size_t(index)].get();
+    p->SetRule(this);
+    const bool isTest = p->Name() == kTestPatternName;
+    const bool backward = p->FactTemplate() && p->FactTemplate()->BackwardChaining();
+    if (PatternCount() == 1 && (p->NegatedCount() >= 1 || isTest || backward)) {
+        InsertPattern(0, fEngine->InitialFactPattern().CloneFor(nullptr, this));
+        index = 1;
+    }
+    if (IsNeedName(p->Name()) && p->BoundName().empty()) p->SetBoundName(fEngine->GenSym(kFactIdxPrefix));
+    if (!p->BoundName().empty()) {
+        AddBinding(p->BoundName(), index, -1, kPatternMarker);
+        p->SetBoundName(p->BoundName());
+    }
+
+    std::vector<std::pair<std::string, std::string>> renamed;
+    const bool negated = p->NegatedCount() >= 1;
+    for (int s = 0; s < p->SlotCount(); ++s)
+        for (const auto& test : p->SlotTests(s)) {
+            if (!test->IsVariable()) continue;
+            std::string name = test->SlotValue()->Text();
+            if (FindBinding(name)) continue;
+            if (negated && name.compare(0, 7, kBlankPrefix) == 0) {
+                const std::string fresh = "_" + std::to_string(PatternCount()) + "_" + name;
+                renamed.emplace_back(name, fresh);
+                test->SetSlotValue(IIEValue(new TIEValue(fresh, test->SlotValue()->DType())));
+                name = fresh;
+            } else if (test->SlotTestType() == TSlotTestType::sttNotEquals) {
+                throw EIEException(Format("First Use of Variable is negated, variable name is %s", name));
+            }
+            AddBinding(name, index, test->MultiSlotSubIndex(), p->SlotName(s));
+        }
+    if (!renamed.empty())
+        for (int s = 0; s < p->SlotCount(); ++s)
+            for (const auto& test : p->SlotTests(s))
+                if (test->IsFunCall()) RenameCallVariables(test->SlotValue(), renamed);
+
+    CompileDisjunctions(*p, index);
+
+    if (IsNeedName(p->Name())) {
+        const std::string base = p->Name().substr(5);
+        IFactOwner& owner = fEngine->FactOwner();
+        IFactTemplate tpl = owner.FindTemplate(base);
+        if (!tpl) {
+            tpl = TFactTemplate::CreateImplied(&owner, base);
+            owner.AddTemplate(tpl);
+        }
+        auto negatedCopy = std::make_unique<TIEPattern>(this, tpl, 1);
+        for (int s = 0; s < p->SlotCount(); ++s) {
+            if (tpl->SlotIndex(p->SlotName(s)) < 0) continue;
+            for (const auto& test : p->SlotTests(s)) {
+                std::unique_ptr<TIESlotTest> c = test->Clone();
+                negatedCopy->AddTest(p->SlotName(s),
+                                     std::unique_ptr<TIEPatternMatchTest>(static_cast<TIEPatternMatchTest*>(c.release())));
+            }
+            const int slotIndex = negatedCopy->IndexOfSlot(p->SlotName(s));
+            if (slotIndex >= 0) negatedCopy->SetMultislotLength(slotIndex, p->MultislotLength(s));
+        }
+        InsertPattern(PatternCount(), std::move(negatedCopy));
+        ProcessPattern(PatternCount() - 1);
+    }
+}
+
+void TRule::RenameCallVariables(const IIEValue& value,
+                                const std::vector<std::pair<std::string, std::string>>& names) {
+    if (!value || !value->Is(TIEType::dtFunCall)) return;
+    IFunCall call = value->AsFunCall();
+    if (!call) return;
+    for (int i = 0; i < call->ArgumentCount(); ++i) {
+        const IIEValue& a = call->Argument(i);
+        if (!a) continue;
+        if (a->Is(TIEType::dtFunCall)) {
+            RenameCallVariables(a, names);
+        } else if (a->Is(TIEType::dtVariable) || a->Is(TIEType::dtMultiVariable)) {
+            for (const auto& [from, to] : names)
+                if (a->Text() == from) call->SetArgument(i, IIEValue(new TIEValue(to, a->DType())));
+        }
+    }
+}
+
+// A field written with "|" becomes a test binding the field to a variable
+// and one "or" call over the alternatives (a run joined by "&" is one "and").
+void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
+    if (!pattern.Rule()) throw EIEException("Rule missing for pattern");
+    IReasoner* reasoner = &fEngine->Reasoner();
+    for (int s = 0; s < pattern.SlotCount(); ++s) {
+        TIEPattern::TSlotTests& tests = pattern.MutableSlotTests(s);
+        bool any = false;
+        for (const auto& t : tests)
+            if (!t->Conjunction()) any = true;
+        if (!any) continue;
+        // Groups by field, in order of first appearance.
+        std::vector<int32_t> subs;
+        for (const auto& t : tests)
+            if (std::find(subs.begin(), subs.end(), t->MultiSlotSubIndex()) == subs.end())
+                subs.push_back(t->MultiSlotSubIndex());
+        TIEPattern::TSlotTests out;
+        for (int32_t sub : subs) {
+            std::vector<std::unique_ptr<TIEPatternMatchTest>> group;
+            for (auto& t : tests)
+                if (t && t->MultiSlotSubIndex() == sub) group.push_back(std::move(t));
+            bool allConj = true;
+            for (const auto& t : group)
+                if (!t->Conjunction()) allConj = false;
+            if (allConj) {
+                for (auto& t : group) out.push_back(std::move(t));
+                continue;
+            }
+            std::unique_ptr<TIEPatternMatchTest> varTest;
+            std::string var;
+            if (group[0]->IsVariable()) {
+                var = group[0]->SlotValue()->Text();
+                varTest = std::make_unique<TIEPatternMatchTest>(group[0]->SlotValue(), sub, true, group[0]->SlotTestType());
+            } else {
+                var = fEngine->GenSym(kBlankPrefix);
+                AddBinding(var, index, sub, pattern.SlotName(s));
+                varTest = std::make_unique<TIEPatternMatchTest>(VariableValue(var), sub, true);
+            }
+            auto asCall = [&](const TIEPatternMatchTest& t) -> IIEValue {
+                const bool neg = t.SlotTestType() == TSlotTestType::sttNotEquals;
+                if (t.IsFunCall()) {
+                    if (!neg) return t.SlotValue();
+                    IFunCall n(new TFunctionCall(reasoner, "not"));
+                    n->AddArgument(t.SlotValue());
+                    return CallValue(n);
+                }
+                IFunCall c(new TFunctionCall(reasoner, neg ? "neq" : "eq"));
+                c->AddArgument(t.SlotValue());
+                c->AddArgument(VariableValue(var));
+                return CallValue(c);
+            };
+            IFunCall orCall(new TFunctionCall(reasoner, "or"));
+            size_t i = 0;
+            while (i < group.size()) {
+                size_t j = i + 1;
+                while (j < group.size() && group[j]->Conjunction()) ++j;
+                if (j - i == 1) {
+                    orCall->AddArgument(asCall(*group[i]));
+                } else {
+                    IFunCall andCall(new TFunctionCall(reasoner, "and"));
+                    for (size_t k = i; k < j; ++k) andCall->AddArgument(asCall(*group[k]));
+                    orCall->AddArgument(CallValue(andCall));
+                }
+                i = j;
+            }
+            out.push_back(std::move(varTest));
+            out.push_back(std::make_unique<TIEPatternMatchTest>(CallValue(orCall), sub, true));
+        }
+        tests.clear();
+        for (auto& t : out) pattern.AddTest(pattern.SlotName(s), std::move(t));
+    }
+}
+
+// ---------------------------------------------------------------- firing
+
+// The bindings a firing sets: those of patterns that hold a fact (a
+// negated or test pattern's position holds the placeholder).
+void TRule::PrepareFiring() {
+    fFireBindings.clear();
+    for (auto& b : fBindings) {
+        if (b->SlotIndex == kLocalMarker || b->FactIndex < 0 || b->FactIndex >= PatternCount()) continue;
+        const TIEPattern& p = Pattern(b->FactIndex);
+        if (p.NegatedCount() > 0 || p.Name() == kTestPatternName) continue;
+        fFireBindings.push_back({b.get(), TSlotRef(b->SlotIndex == kPatternMarker ? std::string() : b->SlotIndex)});
+    }
+    fFireContext.reset();
+    fFireStale = false;
+}
+
+void TRule::Fire(const TIEToken& token) {
+    if (!fEngine) NoEngine();
+    if (fFireStale) PrepareFiring();
+    TIEContext* root = fEngine->FactOwner().OwnerContext();
+    // A firing inside a firing of the same rule gets a context of its own.
+    std::unique_ptr<TIEContext> own;
+    TIEContext* child;
+    const bool reuse = !fFireBusy;
+    if (reuse) {
+        if (!fFireContext || fFireContext->Parent() != root) {
+            fFireContext = root->CreateChild();
+            fFireVariables = 0;
+        }
+        child = fFireContext.get();
+        if (child->Bindings().size() != fFireVariables || fFireVariables != fFireBindings.size() + 1) {
+            child->ClearBindings();
+            fFireVariables = 0;
+        }
+    } else {
+        own = root->CreateChild();
+        child = own.get();
+    }
+    child->ResetReturn();
+
+    // The token's facts once, oldest first.
+    TFact* stackFacts[32];
+    std::vector<TFact*> heapFacts;
+    TFact** facts = stackFacts;
+    const int n = token.Count();
+    if (n > 32) {
+        heapFacts.resize(size_t(n));
+        facts = heapFacts.data();
+    }
+    {
+        const TIEToken* t = &token;
+        for (int i = n - 1; i >= 0 && t; --i, t = t->Parent()) facts[i] = t->Fact();
+    }
+    const bool fresh = !reuse || child->Bindings().empty();
+    size_t k = 0;
+    auto bind = [&](const std::string& name, const IIEValue& v) {
+        if (fresh) child->AddVariable(name, v);
+        else child->Bindings()[k]->Value = v;
+        ++k;
+    };
+    for (TFireBinding& fb : fFireBindings) {
+        TBinding* b = fb.Rule;
+        TFact* fact = b->FactIndex < n ? facts[b->FactIndex] : nullptr;
+        IIEValue v;
+        if (fact) {
+            if (b->SlotIndex == kPatternMarker) {
+                v = IIEValue(new TIEValue(fact->FactIndex(), TIEType::dtFactId));
+            } else if (const TIEValue* sv = fb.Slot.Read(*fact)) {
+                v = IIEValue(const_cast<TIEValue*>(sv));
+                if (b->SubIndex >= 0) {
+                    const TValueVector* list = v->RawList();
+                    v = v->Is(TIEType::dtList) && list && b->SubIndex < list->Count() ? (*list)[b->SubIndex] : nullptr;
+                }
+            }
+        }
+        bind(b->Name, v);
+    }
+    if (!fRuleNameValue) fRuleNameValue = MakeString(fName);
+    bind(kRuleVariable, fRuleNameValue);
+    if (reuse) fFireVariables = child->Bindings().size();
+    fFired = true;
+
+    struct TBusy {
+        bool& flag;
+        bool was;
+        ~TBusy() { flag = was; }
+    } busy{fFireBusy, fFireBusy};
+    fFireBusy = true;
+    auto finish = [&]() {
+        if (child->ReturnFlag()) child->ResetReturn();
+        child->EndChild();
+        // Variables the actions added end with the firing.
+        if (reuse)
+            while (child->Bindings().size() > fFireVariables) child->RemoveBinding(child->Bindings().back()->Name);
+    };
+    try {
+        if (OnFire) OnFire(*this, *child);
+        if (!child->ReturnFlag())
+            for (const IFunCall& action : fActions) {
+                action->Evaluate(child);
+                if (child->ReturnFlag()) break;
+            }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------- copying
+
+void TRule::Assign(const TRule& source) {
+    if (&source == this) return;
+    if (!fEngine) NoEngine();
+    BeginUpdate();
+    try {
+        fName = source.fName;
+        fRuleNameValue = nullptr;
+        fEnabled = source.fEnabled;
+        fComment = source.fComment;
+        fOneShot = source.fOneShot;
+        fPatterns.clear();
+        fBindings.clear();
+        fFireStale = true;
+        fActions.clear();
+        bool afterNeed = false;
+        for (const auto& p : source.fPatterns) {
+            if (afterNeed) {
+                afterNeed = false;
+                continue;
+            }
+            afterNeed = IsNeedName(p->Name());
+            AddPattern(p->CloneFor(&fEngine->FactOwner(), this));
+        }
+        for (const IFunCall& a : source.fActions) AddAction(a);
+        fSalienceValue = source.fSalienceValue;
+        fSalience = source.fSalience;
+        Changed();
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+}  // namespace ie

@@ -1,0 +1,764 @@
+#include "core/rete/ReteNodes.h"
+
+#include <algorithm>
+
+#include "core/Agenda.h"
+#include "core/FactOwner.h"
+#include "core/Rule.h"
+#include "core/rete/ReteNetwork.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
+#include "values/ValueVector.h"
+
+namespace ie {
+
+const char* CallTypeName(TCallType t) {
+    switch (t) {
+    case TCallType::ctLeft: return "ctLeft";
+    case TCallType::ctRight: return "ctRight";
+    case TCallType::ctSingle: return "ctSingle";
+    case TCallType::ctActivate: return "ctActivate";
+    }
+    return "";
+}
+
+const char* PatternMatchTestName(TPatternMatchTest t) {
+    static const char* const names[] = {"pmtUnknown",
+                                        "pmtTestClassType",
+                                        "pmtTestEqual",
+                                        "pmtTestNotEqual",
+                                        "pmtTestSlotValueEqual",
+                                        "pmtTestSlotValueNotEqual",
+                                        "pmtTestMultiSlotEqual",
+                                        "pmtTestMultiSlotNotEqual",
+                                        "pmtTestMultiSlotLength",
+                                        "pmtTestMultiSlotMultiField",
+                                        "pmtFailTest"};
+    return names[size_t(t)];
+}
+
+namespace {
+// The element at a sub-index of a multifield (-1: the whole value);
+// nullptr when there is no such element.
+const TIEValue* ElementOf(const TIEValue* v, int32_t sub) {
+    if (!v || sub < 0) return v;
+    const TValueVector* list = v->RawList();
+    if (!v->Is(TIEType::dtList) || !list || sub >= list->Count()) return nullptr;
+    return (*list)[sub].Get();
+}
+
+bool SameValue(const TIEValue* a, const TIEValue* b) { return a && b ? a->Equals(b) : a == b; }
+
+bool IsFalse(const IIEValue& r) { return r && r->Equals(FalseValue().Get()); }
+
+// Evaluates a value in the network's context with the token (and the
+// fact a binding at the token's end designates), restoring the context
+// afterwards: a call may assert and re-enter the network.
+IIEValue EvaluateIn(TIEContext& ctx, const IIEValue& value, const IReteToken* token, TFact* fact) {
+    const IReteToken* oldToken = ctx.Token();
+    IFact* oldFact = ctx.Fact();
+    ctx.SetToken(token);
+    ctx.SetFact(fact);
+    try {
+        IIEValue r = value->Evaluate(&ctx);
+        ctx.SetToken(oldToken);
+        ctx.SetFact(oldFact);
+        return r;
+    } catch (...) {
+        ctx.SetToken(oldToken);
+        ctx.SetFact(oldFact);
+        throw;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- TReteNode
+
+TReteNode::TReteNode(TReteNetwork& rete) : fRete(rete) {}
+
+std::string TReteNode::Description() const {
+    return fCaption + " In/Out#: " + std::to_string(InCount()) + "/" + std::to_string(fEdges.size()) +
+           " RuleUse: " + std::to_string(RuleUseCount);
+}
+
+void TReteNode::ConnectTo(TReteNode* to, TCallType type) {
+    fEdges.push_back({to, type});
+    to->fInputs.push_back(this);
+}
+
+void TReteNode::Disconnect(TReteNode* to) {
+    std::erase_if(fEdges, [to](const TReteEdge& e) { return e.To == to; });
+    std::erase(to->fInputs, this);
+}
+
+// ---------------------------------------------------------------- TPatternMatchNode
+
+TPatternMatchNode::TPatternMatchNode(TReteNetwork& rete, TPatternMatchTest test, IIEValue value)
+    : TReteNode(rete), fTest(test), fValue(std::move(value)) {}
+
+std::string TPatternMatchNode::Description() const {
+    std::string s = TReteNode::Description();
+    if (fValue) s += " Value: " + fValue->PrintForm();
+    s += std::string(" Test: ") + PatternMatchTestName(fTest);
+    if (!fArgs.empty()) {
+        s += " Args: (";
+        for (size_t i = 0; i < fArgs.size(); ++i) s += (i ? ", " : "") + fArgs[i];
+        s += ")";
+    }
+    return s;
+}
+
+bool TPatternMatchNode::SameTest(TPatternMatchTest test, const TIEValue* value,
+                                 const std::vector<std::string>& args) const {
+    if (test != fTest || args != fArgs) return false;
+    const TIEValue* mine = fValue.Get();
+    if (!mine || !value) return mine == value;
+    if (mine->Is(TIEType::dtFuzzy) || value->Is(TIEType::dtFuzzy)) {
+        // Fuzzy values share a node only when they are the same set.
+        if (!mine->Is(TIEType::dtFuzzy) || !value->Is(TIEType::dtFuzzy)) return false;
+        auto a = mine->AsFuzzy();
+        auto b = value->AsFuzzy();
+        return a == b || (a && b && a->HashCode() == b->HashCode() && a->PrintForm() == b->PrintForm());
+    }
+    if (mine->Is(TIEType::dtFunCall) || value->Is(TIEType::dtFunCall)) return false;
+    return mine->Equals(value);
+}
+
+void TPatternMatchNode::SetSlot(const std::string& slot, int32_t subIndex) {
+    fSlot1.SetName(slot);
+    fSub1 = subIndex;
+    fArgs = {slot, std::to_string(subIndex)};
+}
+
+void TPatternMatchNode::SetSlots(const std::string& slot1, const std::string& slot2, int32_t sub1, int32_t sub2) {
+    fSlot1.SetName(slot1);
+    fSlot2.SetName(slot2);
+    fSub1 = sub1;
+    fSub2 = sub2;
+    fArgs = {slot1, slot2, std::to_string(sub1), std::to_string(sub2)};
+}
+
+void TPatternMatchNode::SetLength(const std::string& slot, int32_t length) {
+    fSlot1.SetName(slot);
+    fCount = length;
+    fArgs = {slot, std::to_string(length)};
+}
+
+void TPatternMatchNode::SetMultiField(const std::string& slot, int32_t position) {
+    fSlot1.SetName(slot);
+    fCount = position;
+    fArgs = {slot, std::to_string(position)};
+}
+
+void TPatternMatchNode::SetClassArgs() { fArgs = {"0", "0"}; }
+
+bool TPatternMatchNode::ClassMatches(const TFact& fact) const {
+    const std::string& name = fValue->Text();
+    for (const TFactTemplate* t = fact.Template().Get(); t; t = t->Parent().Get())
+        if (t->Name() == name) return true;
+    return false;
+}
+
+bool TPatternMatchNode::EvaluateCall(TIEToken* token) {
+    return !IsFalse(EvaluateIn(fRete.Context(), fValue, token, token->Fact()));
+}
+
+// Equality of the node's value with a slot value, with the fuzzy rule:
+// a fuzzy match weaker than the token replaces the token by a copy of that
+// strength (nothing passes below the network's least strength).
+bool TPatternMatchNode::Compare(const TIEValue* slotValue, TIEToken* token, TTokenRef& out) {
+    const bool equal = slotValue && fValue->Equals(slotValue);
+    const bool wantEqual = fTest == TPatternMatchTest::pmtTestEqual || fTest == TPatternMatchTest::pmtTestMultiSlotEqual;
+    if (!wantEqual) return !equal;
+    if (!equal) return false;
+    const TIEValue* fuzzy = fValue->Is(TIEType::dtFuzzy) ? fValue.Get()
+                            : slotValue->Is(TIEType::dtFuzzy) ? slotValue
+                                                              : nullptr;
+    if (!fuzzy) return true;
+    const TIEValue* other = fuzzy == fValue.Get() ? slotValue : fValue.Get();
+    auto set = fuzzy->AsFuzzy();
+    const float degree = set ? float(set->MatchStrength(*other)) : 1.0f;
+    if (token->Strength() > degree) {
+        if (degree < fRete.MinActivationStrength()) return false;
+        out = TTokenRef(TIEToken::New(token->Parent(), token->Fact(), token->Source(), token->Variant(), degree));
+    }
+    return true;
+}
+
+template <class F>
+void TPatternMatchNode::Dispatch(TIEToken* token, F&& pass) {
+    TFact& fact = *token->Fact();
+    switch (fTest) {
+    case TPatternMatchTest::pmtTestClassType:
+        if (ClassMatches(fact)) pass(token);
+        return;
+    case TPatternMatchTest::pmtTestEqual:
+    case TPatternMatchTest::pmtTestNotEqual: {
+        bool ok;
+        TTokenRef weaker;
+        if (fValue->Is(TIEType::dtFunCall)) {
+            ok = EvaluateCall(token) == (fTest == TPatternMatchTest::pmtTestEqual);
+        } else {
+            ok = Compare(fSlot1.Read(fact), token, weaker);
+        }
+        if (ok) pass(weaker ? weaker.Get() : token);
+        return;
+    }
+    case TPatternMatchTest::pmtTestSlotValueEqual:
+    case TPatternMatchTest::pmtTestSlotValueNotEqual: {
+        const bool equal = SameValue(ElementOf(fSlot1.Read(fact), fSub1), ElementOf(fSlot2.Read(fact), fSub2));
+        if (equal == (fTest == TPatternMatchTest::pmtTestSlotValueEqual)) pass(token);
+        return;
+    }
+    case TPatternMatchTest::pmtTestMultiSlotEqual:
+    case TPatternMatchTest::pmtTestMultiSlotNotEqual: {
+        const TIEValue* element = ElementOf(fSlot1.Read(fact), fSub1);
+        if (!element) return;
+        bool ok;
+        TTokenRef weaker;
+        if (fValue->Is(TIEType::dtFunCall)) {
+            ok = EvaluateCall(token) == (fTest == TPatternMatchTest::pmtTestMultiSlotEqual);
+        } else {
+            ok = Compare(element, token, weaker);
+        }
+        if (ok) pass(weaker ? weaker.Get() : token);
+        return;
+    }
+    case TPatternMatchTest::pmtTestMultiSlotLength: {
+        const TIEValue* v = fSlot1.Read(fact);
+        if (v && v->Is(TIEType::dtList) && v->RawList() && v->RawList()->Count() == fCount) pass(token);
+        return;
+    }
+    case TPatternMatchTest::pmtTestMultiSlotMultiField: {
+        const TIEValue* v = fSlot1.Read(fact);
+        if (!v || !v->Is(TIEType::dtList) || !v->RawList()) {
+            pass(token);
+            return;
+        }
+        const TValueVector& list = *v->RawList();
+        const int n = list.Count();
+        const int position = fact.Template()->SlotIndex(fSlot1.Name());
+        // One copy per length of the variable's segment, longest first.
+        for (int len = n - fCount; len >= 0; --len) {
+            IValueVector segment(new TValueVector());
+            IValueVector fields(new TValueVector());
+            fields->Reserve(n - len + 1);
+            segment->Reserve(len);
+            for (int i = 0; i < fCount; ++i) fields->Add(list[i]);
+            for (int i = fCount; i < fCount + len; ++i) segment->Add(list[i]);
+            fields->Add(MakeList(segment));
+            for (int i = fCount + len; i < n; ++i) fields->Add(list[i]);
+            TRef<TFact> copy = fact.ShallowCopy();
+            copy->SetValueAt(position, MakeList(fields));
+            const uint32_t variant = token->Variant() * 131u + uint32_t(len + 1);
+            TTokenRef t(TIEToken::New(nullptr, copy.Get(), token->Source(), variant, token->Strength()));
+            pass(t.Get());
+        }
+        return;
+    }
+    case TPatternMatchTest::pmtUnknown:
+    case TPatternMatchTest::pmtFailTest: return;
+    }
+}
+
+template <class F>
+void TPatternMatchNode::Match(TIEToken* token, F&& pass) {
+    // Errors of the test itself name the node; errors further down the
+    // network travel unchanged.
+    std::vector<TTokenRef> passed;
+    try {
+        Dispatch(token, [&](TIEToken* t) { passed.emplace_back(t); });
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw EIEException(std::string(e.what()) + " for pattern match = " + Description());
+    }
+    for (TTokenRef& t : passed) pass(t.Get());
+}
+
+void TPatternMatchNode::Receive(TIEToken* token, TTokenAction action, TCallType) {
+    if (action == TTokenAction::taClear || !token) {
+        PassOn(nullptr, TTokenAction::taClear);
+        return;
+    }
+    // The common tests pass or stop the token itself: no list needed.
+    switch (fTest) {
+    case TPatternMatchTest::pmtTestClassType:
+        if (ClassMatches(*token->Fact())) PassOn(token, action);
+        return;
+    case TPatternMatchTest::pmtTestMultiSlotLength:
+    case TPatternMatchTest::pmtTestSlotValueEqual:
+    case TPatternMatchTest::pmtTestSlotValueNotEqual: {
+        bool ok = false;
+        Dispatch(token, [&](TIEToken*) { ok = true; });
+        if (ok) PassOn(token, action);
+        return;
+    }
+    default: break;
+    }
+    Match(token, [&](TIEToken* t) { PassOn(t, action); });
+}
+
+void TPatternMatchNode::Filter(TIEToken* token, std::vector<TTokenRef>& out) {
+    Match(token, [&](TIEToken* t) { out.emplace_back(t); });
+}
+
+// ---------------------------------------------------------------- TTestNode
+
+TTestNode::TTestNode(TReteNetwork& rete) : TReteNode(rete) {}
+
+std::string TTestNode::Description() const {
+    std::string s = TReteNode::Description() + " NumTests: " + std::to_string(fTests.size());
+    for (const auto& t : fTests) s += " (" + t->PrintForm() + ")";
+    return s;
+}
+
+void TTestNode::AddTest(std::unique_ptr<TIESlotTest> test) {
+    if (auto* pm = dynamic_cast<TIEPatternMatchTest*>(test.get()); pm && pm->IsFunCall()) fHasCalls = true;
+    fTests.push_back(std::move(test));
+}
+
+bool TTestNode::SameTests(const TTestNode& other) const {
+    if (std::string(ClassName()) != other.ClassName() || fTests.size() != other.fTests.size()) return false;
+    if (fHasCalls || other.fHasCalls) return false;
+    for (const auto& t : fTests) {
+        bool found = false;
+        for (const auto& o : other.fTests)
+            if (t->Equals(*o)) {
+                found = true;
+                break;
+            }
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool TTestNode::CallsPass(const TIEToken* left, TFact* right) {
+    TIEContext& ctx = fRete.Context();
+    const IReteToken* oldToken = ctx.Token();
+    IFact* oldFact = ctx.Fact();
+    ctx.SetToken(left);
+    ctx.SetFact(right);
+    bool ok = true;
+    try {
+        for (const auto& t : fTests) {
+            if (auto* j = dynamic_cast<TIEJoinTest*>(t.get())) {
+                const TFact* earlier = left ? left->TFactAt(j->TokenIndex()) : nullptr;
+                if (!j->Test(right, earlier)) ok = false;
+            } else if (!t->Evaluate(&ctx)) {
+                ok = false;
+            }
+            if (!ok) break;
+        }
+    } catch (...) {
+        ctx.SetToken(oldToken);
+        ctx.SetFact(oldFact);
+        throw;
+    }
+    ctx.SetToken(oldToken);
+    ctx.SetFact(oldFact);
+    return ok;
+}
+
+// A `test` pattern takes a position of its own: the token passes on
+// extended by the placeholder fact, so later patterns keep their positions.
+void TTestNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
+    if (action == TTokenAction::taClear) {
+        PassOn(nullptr, action);
+        return;
+    }
+    if (type != TCallType::ctLeft || !token) return;
+    // A removal passes without re-testing: the test may answer differently
+    // now, and downstream ignores matches it does not hold.
+    if (action != TTokenAction::taRemove && !CallsPass(token, nullptr)) return;
+    TFact& ph = fRete.Placeholder();
+    TTokenRef t(TIEToken::New(token, &ph, &ph, 0, token->Strength()));
+    PassOn(t.Get(), action);
+}
+
+// ---------------------------------------------------------------- TJoinNode
+
+TJoinNode::TJoinNode(TReteNetwork& rete, bool negated, TRule* rule, bool unique)
+    : TTestNode(rete), fNegated(negated), fRule(rule), fUnique(unique) {}
+
+std::string TJoinNode::Description() const {
+    std::string s = TTestNode::Description();
+    if (fNegated) s += " *NEGATED*";
+    s += " Left Memory: " + fLeft.Text() + " Right Memory: " + fRight.Text();
+    return s;
+}
+
+void TJoinNode::Setup(int hashKey) {
+    // Hash on the first whole-slot equality, else on the first element
+    // equality; that test moves to the front and the key lookup settles it.
+    auto find = [&](TJoinTestType type) -> int {
+        for (size_t i = 0; i < fTests.size(); ++i)
+            if (auto* j = dynamic_cast<TIEJoinTest*>(fTests[i].get()))
+                if (j->SlotTestType() == TSlotTestType::sttEquals && j->JoinTestType() == type) return int(i);
+        return -1;
+    };
+    int key = Nested ? -1 : find(TJoinTestType::tstSlot);
+    if (key < 0 && !Nested) key = find(TJoinTestType::tstMultiSlot);
+    fHashed = key >= 0;
+    fFirstTest = 0;
+    if (fHashed) {
+        std::rotate(fTests.begin(), fTests.begin() + key, fTests.begin() + key + 1);
+        auto* j = static_cast<TIEJoinTest*>(fTests[0].get());
+        fLeftKey.Slot.SetName(j->LeftIndex());
+        fLeftKey.Sub = j->JoinTestType() == TJoinTestType::tstSlot ? -1 : j->LeftSubIndex();
+        fLeftKey.TokenIndex = j->TokenIndex();
+        fRightKey.Slot.SetName(j->RightIndex());
+        fRightKey.Sub = j->JoinTestType() == TJoinTestType::tstSlot ? -1 : j->RightSubIndex();
+        fFirstTest = 1;
+    }
+    fLeft.Setup(fHashed, hashKey);
+    fRight.Setup(fHashed, hashKey);
+}
+
+const TIEValue* TJoinNode::LeftKey(const TIEToken& t) const {
+    const TFact* f = t.TFactAt(fLeftKey.TokenIndex);
+    return f ? ElementOf(fLeftKey.Slot.Read(*f), fLeftKey.Sub) : nullptr;
+}
+
+const TIEValue* TJoinNode::RightKey(const TIEToken& t) const {
+    return ElementOf(fRightKey.Slot.Read(*t.Fact()), fRightKey.Sub);
+}
+
+bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
+    if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
+    const size_t n = fTests.size();
+    if (fFirstTest >= n) return true;
+    if (!fHasCalls) {
+        for (size_t i = fFirstTest; i < n; ++i) {
+            auto* j = static_cast<const TIEJoinTest*>(fTests[i].get());
+            if (!j->Test(right.Fact(), left.TFactAt(j->TokenIndex()))) return false;
+        }
+        return true;
+    }
+    return CallsPassFrom(left, right.Fact());
+}
+
+bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
+    for (size_t i = fFirstTest; i < fTests.size(); ++i)
+        if (auto* j = dynamic_cast<const TIEJoinTest*>(fTests[i].get()))
+            if (!j->Test(right, left.TFactAt(j->TokenIndex()))) return false;
+    TIEContext& ctx = fRete.Context();
+    const IReteToken* oldToken = ctx.Token();
+    IFact* oldFact = ctx.Fact();
+    ctx.SetToken(&left);
+    ctx.SetFact(right);
+    bool ok = true;
+    try {
+        for (size_t i = fFirstTest; i < fTests.size() && ok; ++i)
+            if (!dynamic_cast<const TIEJoinTest*>(fTests[i].get())) ok = fTests[i]->Evaluate(&ctx);
+    } catch (...) {
+        ctx.SetToken(oldToken);
+        ctx.SetFact(oldFact);
+        throw;
+    }
+    ctx.SetToken(oldToken);
+    ctx.SetFact(oldFact);
+    return ok;
+}
+
+template <class F>
+void TJoinNode::ForRight(const TIEToken& left, F&& visit) {
+    auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
+    if (fHashed) fRight.ForKey(LeftKey(left), check);
+    else if (Nested) fRight.ForBucket(left.HashCode(), check);
+    else fRight.ForAll(check);
+}
+
+template <class F>
+void TJoinNode::ForLeft(const TIEToken& right, F&& visit) {
+    auto check = [&](TIEToken* l) { return Matches(*l, right) ? visit(l) : true; };
+    if (fHashed) fLeft.ForKey(RightKey(right), check);
+    else if (Nested) {
+        if (right.Parent()) fLeft.ForBucket(right.Parent()->HashCode(), check);
+    } else fLeft.ForAll(check);
+}
+
+TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
+    TTokenRef own(token->Stored() ? token->Copy() : token);
+    TIEToken* t = own.Get();
+    if (left) {
+        memory.Add(t, fHashed ? LeftKey(*t) : nullptr, t->HashCode());
+    } else {
+        const int32_t hash = Nested ? (t->Parent() ? t->Parent()->HashCode() : 0) : t->Fact()->FactIndex();
+        memory.Add(t, fHashed ? RightKey(*t) : nullptr, hash);
+    }
+    return t;
+}
+
+void TJoinNode::PassCombined(TIEToken* left, TIEToken* right, TTokenAction action) {
+    const float strength = std::min(left->Strength(), right->Strength());
+    TTokenRef t(TIEToken::New(left, right->Fact(), right->Source(), right->Variant(), strength));
+    ++fProduced;
+    PassOn(t.Get(), action);
+}
+
+void TJoinNode::PassExtended(TIEToken* left, TTokenAction action) {
+    TFact& ph = fRete.Placeholder();
+    TTokenRef t(TIEToken::New(left, &ph, &ph, 0, left->Strength()));
+    ++fProduced;
+    PassOn(t.Get(), action);
+}
+
+void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
+    fProduced = 0;
+    if (action == TTokenAction::taClear) {
+        fLeft.Clear();
+        fRight.Clear();
+        PassOn(nullptr, action);
+        return;
+    }
+    if (type == TCallType::ctLeft) {
+        if (action == TTokenAction::taRemove) {
+            TIEToken* s = fLeft.Find(*token);
+            if (!s) return;
+            TTokenRef keep(s);
+            fLeft.Remove(s);
+            if (fNegated) {
+                if (s->NegatedCount == 0) PassExtended(s, TTokenAction::taRemove);
+            } else {
+                ForRight(*s, [&](TIEToken* r) {
+                    PassCombined(s, r, TTokenAction::taRemove);
+                    return !fUnique;
+                });
+            }
+            return;
+        }
+        TIEToken* s = Store(fLeft, token, true);
+        TTokenRef keep(s);
+        if (fNegated) {
+            int32_t n = 0;
+            ForRight(*s, [&](TIEToken*) {
+                ++n;
+                return true;
+            });
+            s->NegatedCount = n;
+            if (n == 0) PassExtended(s, action);
+            return;
+        }
+        ForRight(*s, [&](TIEToken* r) {
+            PassCombined(s, r, action);
+            return !fUnique;
+        });
+        if (fUnique) s->NegatedCount = fProduced > 0 ? 1 : 0;
+        if (BackwardPattern && fProduced == 0) RequestMissing(*s);
+        return;
+    }
+    if (type == TCallType::ctRight) {
+        if (action == TTokenAction::taRemove) {
+            TIEToken* r = fRight.Find(*token);
+            if (!r) return;
+            TTokenRef keep(r);
+            fRight.Remove(r);
+            ForLeft(*r, [&](TIEToken* l) {
+                if (fNegated) {
+                    if (--l->NegatedCount == 0) PassExtended(l, TTokenAction::taAdd);
+                } else {
+                    if (fUnique) l->NegatedCount = 0;
+                    PassCombined(l, r, TTokenAction::taRemove);
+                }
+                return true;
+            });
+            return;
+        }
+        TIEToken* r = Store(fRight, token, false);
+        TTokenRef keep(r);
+        ForLeft(*r, [&](TIEToken* l) {
+            if (fNegated) {
+                if (l->NegatedCount++ == 0) PassExtended(l, TTokenAction::taRemove);
+            } else if (!fUnique || l->NegatedCount++ == 0) {
+                PassCombined(l, r, action);
+            }
+            return true;
+        });
+        return;
+    }
+    throw EIEException(Format("Invalid Call Type: %s", CallTypeName(type)));
+}
+
+// Builds the "need-" fact describing what the backward-chaining pattern
+// misses for this partial match and queues it for assertion.
+void TJoinNode::RequestMissing(const TIEToken& left) {
+    const TIEPattern& p = *BackwardPattern;
+    if (IsNeedName(p.Name()) || !fRule) return;
+    IRuleEngine& engine = fRete.Engine();
+    IFactOwner& owner = engine.FactOwner();
+    const std::string name = std::string(kNeedPrefix) + p.Name();
+    IFactTemplate tpl = owner.FindTemplate(name);
+    if (!tpl) {
+        tpl = TFactTemplate::CreateImplied(&owner, name);
+        owner.AddTemplate(tpl);
+    }
+    IFactRef fact(new TFact(tpl));
+    for (int i = 0; i < tpl->SlotCount(); ++i) {
+        const IFactSlot& slot = tpl->Slot(i);
+        fact->SetValueAt(i, slot->IsMultislot() ? MakeList(IValueVector(new TValueVector())) : NilValue());
+    }
+    for (int s = 0; s < p.SlotCount(); ++s) {
+        const int pos = tpl->SlotIndex(p.SlotName(s));
+        if (pos < 0) continue;
+        const bool multi = tpl->Slot(pos)->IsMultislot();
+        bool singleSet = false;
+        for (const auto& test : p.SlotTests(s)) {
+            if (test->SlotTestType() != TSlotTestType::sttEquals || !test->SlotValue() || test->IsFunCall()) continue;
+            IIEValue v = test->SlotValue();
+            if (test->IsVariable()) {
+                const TBinding* b = fRule->FindBinding(v->Text());
+                if (!b || b->FactIndex < 0 || b->FactIndex >= left.Count()) continue;
+                const TFact* f = left.TFactAt(b->FactIndex);
+                if (!f || f == &fRete.Placeholder()) continue;
+                if (b->SlotIndex == kPatternMarker) v = IIEValue(new TIEValue(f->FactIndex(), TIEType::dtFactId));
+                else {
+                    IIEValue sv = f->SlotValueByName(b->SlotIndex);
+                    const TIEValue* e = ElementOf(sv.Get(), b->SubIndex);
+                    if (!e) continue;
+                    v = IIEValue(const_cast<TIEValue*>(e));
+                }
+            }
+            if (!multi) {
+                if (!singleSet) fact->SetValueAt(pos, v);
+                singleSet = true;
+                continue;
+            }
+            IValueVector list = fact->ValueAt(pos)->AsList();
+            IValueVector copy(new TValueVector(list ? list->Items() : std::vector<IIEValue>()));
+            const int sub = test->MultiSlotSubIndex() < 0 ? copy->Count() : test->MultiSlotSubIndex();
+            while (copy->Count() < sub) copy->Add(NilValue());
+            if (sub < copy->Count()) copy->SetItem(sub, v);
+            else copy->Add(v);
+            fact->SetValueAt(pos, MakeList(copy));
+        }
+    }
+    engine.QueueAssertion(fact);
+}
+
+// ---------------------------------------------------------------- TPatternMatchTerminalNode
+
+TPatternMatchTerminalNode::TPatternMatchTerminalNode(TReteNetwork& rete, TRule* rule) : TReteNode(rete), fRule(rule) {}
+
+TPatternMatchTerminalNode::~TPatternMatchTerminalNode() {
+    // Activations still filed somewhere forget their node silently.
+    for (TActivation* a = fHead; a;) {
+        TActivation* next = a->fNext;
+        a->fLinked = false;
+        a->fNode = nullptr;
+        a->fPrev = a->fNext = a->fIdNext = nullptr;
+        a = next;
+    }
+}
+
+std::string TPatternMatchTerminalNode::Description() const {
+    return TReteNode::Description() + " Rule: " + (fRule ? fRule->RuleName() : std::string());
+}
+
+std::vector<TActivation*> TPatternMatchTerminalNode::Activations() const {
+    std::vector<TActivation*> out;
+    for (TActivation* a = fHead; a; a = a->fNext) out.push_back(a);
+    return out;
+}
+
+void TPatternMatchTerminalNode::Link(TActivation* a) {
+    a->fPrev = fTail;
+    a->fNext = nullptr;
+    if (fTail) fTail->fNext = a;
+    else fHead = a;
+    fTail = a;
+    a->fLinked = true;
+    if (size_t(fActivationCount) >= fIds.size()) {
+        std::vector<TActivation*> old(std::max<size_t>(16, fIds.size() * 2), nullptr);
+        old.swap(fIds);
+        const size_t mask = fIds.size() - 1;
+        for (TActivation* h : old)
+            while (h) {
+                TActivation* next = h->fIdNext;
+                TActivation*& slot = fIds[h->fToken->IdentityHash() & mask];
+                h->fIdNext = slot;
+                slot = h;
+                h = next;
+            }
+    }
+    TActivation*& slot = fIds[a->fToken->IdentityHash() & (fIds.size() - 1)];
+    a->fIdNext = slot;
+    slot = a;
+    ++fActivationCount;
+}
+
+void TPatternMatchTerminalNode::Unlink(TActivation* a) {
+    if (!a->fLinked) return;
+    if (a->fPrev) a->fPrev->fNext = a->fNext;
+    else fHead = a->fNext;
+    if (a->fNext) a->fNext->fPrev = a->fPrev;
+    else fTail = a->fPrev;
+    TActivation** p = &fIds[a->fToken->IdentityHash() & (fIds.size() - 1)];
+    while (*p && *p != a) p = &(*p)->fIdNext;
+    if (*p) *p = a->fIdNext;
+    a->fPrev = a->fNext = a->fIdNext = nullptr;
+    a->fLinked = false;
+    --fActivationCount;
+}
+
+TActivation* TPatternMatchTerminalNode::Find(const TIEToken& token) const {
+    if (fIds.empty()) return nullptr;
+    for (TActivation* a = fIds[token.IdentityHash() & (fIds.size() - 1)]; a; a = a->fIdNext)
+        if (a->fToken->IdentityHash() == token.IdentityHash() && a->fToken->SameMatch(token)) return a;
+    return nullptr;
+}
+
+void TPatternMatchTerminalNode::Receive(TIEToken* token, TTokenAction action, TCallType) {
+    switch (action) {
+    case TTokenAction::taClear: RemoveAll(); return;
+    case TTokenAction::taRemove:
+        if (TActivation* a = token ? Find(*token) : nullptr) {
+            Unlink(a);
+            fRete.Engine().ActivationRemoved(*a);
+        }
+        return;
+    case TTokenAction::taUpdate:
+        if (Initialized) return;
+        [[fallthrough]];
+    case TTokenAction::taAdd: {
+        if (!token || !fRule || !fRule->Enabled() || (fRule->OneShot() && fRule->Fired())) return;
+        auto* a = new TActivation(fRule, token->Strength(), this, TTokenRef(token));
+        Link(a);
+        fRete.Engine().ActivationCreated(*a);
+        return;
+    }
+    }
+}
+
+void TPatternMatchTerminalNode::Fired(TActivation& a) { Unlink(&a); }
+
+void TPatternMatchTerminalNode::Forget(TActivation& a) { Unlink(&a); }
+
+void TPatternMatchTerminalNode::RemoveAll() {
+    while (fTail) {
+        TActivation* a = fTail;
+        Unlink(a);
+        fRete.Engine().ActivationRemoved(*a);
+    }
+}
+
+}  // namespace ie
+
+namespace ie {
+
+void TJoinNode::Outputs(std::vector<TTokenRef>& out) {
+    TFact& ph = fRete.Placeholder();
+    fLeft.ForAll([&](TIEToken* l) {
+        if (fNegated) {
+            if (l->NegatedCount == 0) out.emplace_back(TIEToken::New(l, &ph, &ph, 0, l->Strength()));
+            return true;
+        }
+        ForRight(*l, [&](TIEToken* r) {
+            out.emplace_back(TIEToken::New(l, r->Fact(), r->Source(), r->Variant(), std::min(l->Strength(), r->Strength())));
+            return !fUnique;
+        });
+        return true;
+    });
+}
+
+}  // namespace ie

@@ -1,0 +1,252 @@
+// The nodes of the Rete network: pattern-match (alpha) nodes that test one
+// fact, test nodes, join nodes with their two memories, and one terminal
+// node per rule that turns complete matches into activations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Pattern.h"
+#include "core/rete/Token.h"
+#include "core/rete/TokenMemory.h"
+
+namespace ie {
+
+class TActivation;
+class TReteNetwork;
+class TRule;
+class TReteNode;
+
+enum class TCallType : uint8_t { ctLeft, ctRight, ctSingle, ctActivate };
+const char* CallTypeName(TCallType t);
+
+enum class TPatternMatchTest : uint8_t {
+    pmtUnknown,
+    pmtTestClassType,
+    pmtTestEqual,
+    pmtTestNotEqual,
+    pmtTestSlotValueEqual,
+    pmtTestSlotValueNotEqual,
+    pmtTestMultiSlotEqual,
+    pmtTestMultiSlotNotEqual,
+    pmtTestMultiSlotLength,
+    pmtTestMultiSlotMultiField,
+    pmtFailTest,
+};
+const char* PatternMatchTestName(TPatternMatchTest t);
+
+struct TReteEdge {
+    TReteNode* To;
+    TCallType CallType;
+};
+
+class TReteNode {
+public:
+    explicit TReteNode(TReteNetwork& rete);
+    TReteNode(const TReteNode&) = delete;
+    TReteNode& operator=(const TReteNode&) = delete;
+    virtual ~TReteNode() = default;
+
+    // A token arrives through an edge of the given call type (token is
+    // nullptr for taClear).
+    virtual void Receive(TIEToken* token, TTokenAction action, TCallType type) = 0;
+    virtual const char* ClassName() const = 0;
+    // Caption, " In/Out#: ", in/out edge counts, " RuleUse: ", RuleUseCount.
+    virtual std::string Description() const;
+
+    TReteNetwork& Rete() const noexcept { return fRete; }
+    const std::string& Caption() const noexcept { return fCaption; }
+    int32_t RuleUseCount = 1;
+    const std::vector<TReteEdge>& Edges() const noexcept { return fEdges; }
+    const std::vector<TReteNode*>& Inputs() const noexcept { return fInputs; }
+    int InCount() const noexcept { return int(fInputs.size()); }
+
+    void ConnectTo(TReteNode* to, TCallType type);
+    // Removes every edge from this node to `to`.
+    void Disconnect(TReteNode* to);
+
+    // Clearing visits a node once per clearing, though it may be reached twice.
+    uint32_t ClearEpoch = 0;
+
+protected:
+    friend class TReteNetwork;
+    // Calls every outgoing edge's target in edge order.
+    void PassOn(TIEToken* token, TTokenAction action) {
+        for (const TReteEdge& e : fEdges) e.To->Receive(token, action, e.CallType);
+    }
+
+    TReteNetwork& fRete;
+    std::string fCaption;
+    std::vector<TReteEdge> fEdges;
+    std::vector<TReteNode*> fInputs;
+};
+
+// Tests one fact (alpha part).
+class TPatternMatchNode : public TReteNode {
+public:
+    TPatternMatchNode(TReteNetwork& rete, TPatternMatchTest test, IIEValue value);
+
+    void Receive(TIEToken* token, TTokenAction action, TCallType type) override;
+    const char* ClassName() const override { return "TPatternMatchNode"; }
+    std::string Description() const override;
+
+    TPatternMatchTest Test() const noexcept { return fTest; }
+    const IIEValue& Value() const noexcept { return fValue; }
+    // The printed arguments (slot names, indices).
+    const std::vector<std::string>& Args() const noexcept { return fArgs; }
+    // Same test, value (fuzzy values: equal sets) and arguments.
+    bool SameTest(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args) const;
+
+    // ---- set up by the compiler
+    void SetSlot(const std::string& slot, int32_t subIndex);
+    void SetSlots(const std::string& slot1, const std::string& slot2, int32_t sub1, int32_t sub2);
+    void SetLength(const std::string& slot, int32_t length);
+    void SetMultiField(const std::string& slot, int32_t position);
+    void SetClassArgs();
+    // The alpha node feeding this one (nullptr for a root).
+    TPatternMatchNode* AlphaParent = nullptr;
+
+    // Runs the node's test on a one-fact token and collects every token
+    // that passes (the token itself, a weaker copy, or split copies).
+    void Filter(TIEToken* token, std::vector<TTokenRef>& out);
+
+private:
+    template <class F>
+    void Match(TIEToken* token, F&& pass);
+    bool ClassMatches(const TFact& fact) const;
+    bool Compare(const TIEValue* slotValue, TIEToken* token, TTokenRef& out);
+    bool EvaluateCall(TIEToken* token);
+    template <class F>
+    void Dispatch(TIEToken* token, F&& pass);
+
+    TPatternMatchTest fTest;
+    IIEValue fValue;
+    std::vector<std::string> fArgs;
+    TSlotRef fSlot1, fSlot2;
+    int32_t fSub1 = -1, fSub2 = -1;
+    int32_t fCount = 0;  // length or position
+};
+
+// Evaluates calls over a whole token (the `test` pattern); also the base
+// of the join node, whose tests include calls over its two inputs.
+class TTestNode : public TReteNode {
+public:
+    explicit TTestNode(TReteNetwork& rete);
+
+    void Receive(TIEToken* token, TTokenAction action, TCallType type) override;
+    const char* ClassName() const override { return "TTestNode"; }
+    std::string Description() const override;
+
+    // Owned tests: TIEPatternMatchTest (calls) and TIEJoinTest.
+    const std::vector<std::unique_ptr<TIESlotTest>>& Tests() const noexcept { return fTests; }
+    void AddTest(std::unique_ptr<TIESlotTest> test);
+    // Same class and every test has an equal partner; a node holding a
+    // call never equals another.
+    bool SameTests(const TTestNode& other) const;
+    bool HasCalls() const noexcept { return fHasCalls; }
+    // The node's tests pass for a left token alone (a `test` pattern).
+    bool Passes(const TIEToken* left) { return CallsPass(left, nullptr); }
+
+protected:
+    // Every call test passes for the token (and, in a join, the right fact).
+    bool CallsPass(const TIEToken* left, TFact* right);
+
+    std::vector<std::unique_ptr<TIESlotTest>> fTests;
+    bool fHasCalls = false;
+};
+
+class TJoinNode : public TTestNode {
+public:
+    TJoinNode(TReteNetwork& rete, bool negated, TRule* rule, bool unique);
+
+    void Receive(TIEToken* token, TTokenAction action, TCallType type) override;
+    const char* ClassName() const override { return "TJoinNode"; }
+    std::string Description() const override;
+
+    bool NegatedPattern() const noexcept { return fNegated; }
+    bool Unique() const noexcept { return fUnique; }
+    TRule* Rule() const noexcept { return fRule; }
+    // Nested negation: a right token matches only the left token it extends.
+    bool Nested = false;
+    // Backward chaining: the pattern whose missing facts are requested.
+    const TIEPattern* BackwardPattern = nullptr;
+    int32_t Produced() const noexcept { return fProduced; }
+    const TTokenMemory& LeftMemory() const noexcept { return fLeft; }
+    const TTokenMemory& RightMemory() const noexcept { return fRight; }
+    // The tokens the node passes on now (priming a new successor).
+    void Outputs(std::vector<TTokenRef>& out);
+
+    void ClearMemories() {
+        fLeft.Clear();
+        fRight.Clear();
+    }
+    // Chooses the hashing and creates the memories (after the tests are in).
+    void Setup(int hashKey);
+
+private:
+    struct TSide {
+        TSlotRef Slot;
+        int32_t Sub = -1;
+        int32_t TokenIndex = -1;  // left side: position of the fact
+    };
+    const TIEValue* LeftKey(const TIEToken& t) const;
+    const TIEValue* RightKey(const TIEToken& t) const;
+    bool Matches(const TIEToken& left, const TIEToken& right);
+    bool CallsPassFrom(const TIEToken& left, TFact* right);
+    template <class F>
+    void ForRight(const TIEToken& left, F&& visit);
+    template <class F>
+    void ForLeft(const TIEToken& right, F&& visit);
+    TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
+    void PassCombined(TIEToken* left, TIEToken* right, TTokenAction action);
+    void PassExtended(TIEToken* left, TTokenAction action);
+    void RequestMissing(const TIEToken& left);
+
+    bool fNegated;
+    TRule* fRule;
+    bool fUnique;
+    int32_t fProduced = 0;
+    bool fHashed = false;
+    TSide fLeftKey, fRightKey;
+    size_t fFirstTest = 0;  // the hashed test is settled by the key lookup
+    TTokenMemory fLeft, fRight;
+};
+
+class TPatternMatchTerminalNode : public TReteNode {
+public:
+    TPatternMatchTerminalNode(TReteNetwork& rete, TRule* rule);
+    // Removes its activations (reported) first.
+    ~TPatternMatchTerminalNode() override;
+
+    void Receive(TIEToken* token, TTokenAction action, TCallType type) override;
+    const char* ClassName() const override { return "TPatternMatchTerminalNode"; }
+    std::string Description() const override;
+
+    TRule* Rule() const noexcept { return fRule; }
+    bool Initialized = false;
+    int ActivationCount() const noexcept { return fActivationCount; }
+    // Activations in creation order.
+    std::vector<TActivation*> Activations() const;
+
+    // The engine fired the activation: forget it without reporting.
+    void Fired(TActivation& a);
+    // Removes every activation, last first, reporting each.
+    void RemoveAll();
+    // An activation that is being freed elsewhere.
+    void Forget(TActivation& a);
+
+private:
+    void Link(TActivation* a);
+    void Unlink(TActivation* a);
+    TActivation* Find(const TIEToken& token) const;
+
+    TRule* fRule;
+    TActivation* fHead = nullptr;
+    TActivation* fTail = nullptr;
+    int fActivationCount = 0;
+    std::vector<TActivation*> fIds;
+};
+
+}  // namespace ie

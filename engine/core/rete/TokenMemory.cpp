@@ -1,0 +1,232 @@
+#include "core/rete/TokenMemory.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+namespace ie {
+
+namespace {
+// Key lists come and go with their first and last token: a free list keeps
+// them off the general allocator.
+struct TListPool {
+    std::vector<void*> free;
+    std::vector<void*> chunks;
+    ~TListPool() {
+        for (void* c : chunks) ::operator delete(c);
+    }
+};
+thread_local TListPool gLists;
+
+inline size_t Spread(uint32_t h) noexcept { return size_t(h) * 0x9e3779b1u >> 7; }
+}  // namespace
+
+const TTokenMemory::TList* TTokenMemory::FindKey(const TIEValue* key) const {
+    if (fKeys.empty()) return nullptr;
+    const uint32_t h = KeyHash(key);
+    const size_t mask = fKeys.size() - 1;
+    for (size_t i = Spread(h) & mask;; i = (i + 1) & mask) {
+        const TList* l = fKeys[i];
+        if (!l) return nullptr;
+        if (l->Hash == h && KeyEquals(l->Key.Get(), key)) return l;
+    }
+}
+
+TTokenMemory::TList* TTokenMemory::AddKey(const TIEValue* key) {
+    if (TList* l = const_cast<TList*>(FindKey(key))) return l;
+    if ((fKeyCount + 1) * 2 > fKeys.size()) {
+        std::vector<TList*> old(std::max<size_t>(16, fKeys.size() * 2), nullptr);
+        old.swap(fKeys);
+        const size_t mask = fKeys.size() - 1;
+        for (TList* l : old)
+            if (l) {
+                size_t i = Spread(l->Hash) & mask;
+                while (fKeys[i]) i = (i + 1) & mask;
+                fKeys[i] = l;
+            }
+    }
+    void* mem;
+    if (gLists.free.empty()) {
+        constexpr size_t kChunk = 256;
+        char* c = static_cast<char*>(::operator new(sizeof(TList) * kChunk));
+        gLists.chunks.push_back(c);
+        for (size_t i = kChunk; i-- > 0;) gLists.free.push_back(c + i * sizeof(TList));
+    }
+    mem = gLists.free.back();
+    gLists.free.pop_back();
+    auto* l = new (mem) TList();
+    l->Key = IIEValue(const_cast<TIEValue*>(key));
+    l->Hash = KeyHash(key);
+    const size_t mask = fKeys.size() - 1;
+    size_t i = Spread(l->Hash) & mask;
+    while (fKeys[i]) i = (i + 1) & mask;
+    fKeys[i] = l;
+    ++fKeyCount;
+    return l;
+}
+
+void TTokenMemory::EraseKey(TList* list) {
+    const size_t mask = fKeys.size() - 1;
+    size_t i = Spread(list->Hash) & mask;
+    while (fKeys[i] != list) i = (i + 1) & mask;
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    for (size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+        TList* l = fKeys[j];
+        if (!l) break;
+        const size_t home = Spread(l->Hash) & mask;
+        const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+        if (movable) {
+            fKeys[i] = l;
+            i = j;
+        }
+    }
+    fKeys[i] = nullptr;
+    --fKeyCount;
+    list->~TList();
+    gLists.free.push_back(list);
+}
+
+void TTokenMemory::Setup(bool keyed, int hashKey) {
+    Clear();
+    fKeyed = keyed;
+    fHashKey = hashKey > 0 ? hashKey : 101;
+    fBuckets.clear();
+    if (!keyed) fBuckets.resize(size_t(fHashKey));
+}
+
+void TTokenMemory::Link(TList& list, TIEToken* t) {
+    t->fList = &list;
+    t->fPrev = list.Tail;
+    t->fNext = nullptr;
+    if (list.Tail) list.Tail->fNext = t;
+    else list.Head = t;
+    list.Tail = t;
+}
+
+void TTokenMemory::Unlink(TIEToken* t) {
+    auto* list = static_cast<TList*>(t->fList);
+    if (t->fPrev) t->fPrev->fNext = t->fNext;
+    else list->Head = t->fNext;
+    if (t->fNext) t->fNext->fPrev = t->fPrev;
+    else list->Tail = t->fPrev;
+    t->fPrev = t->fNext = nullptr;
+    t->fList = nullptr;
+    if (list->Head) return;
+    if (fKeyed) {
+        EraseKey(list);
+    } else if (fCount == 1) {
+        fLow = 0;
+        fHigh = -1;
+    }
+}
+
+void TTokenMemory::IdInsert(TIEToken* t) {
+    if (size_t(fCount) >= fIds.size()) {
+        std::vector<TIEToken*> old(std::max<size_t>(16, fIds.size() * 2), nullptr);
+        old.swap(fIds);
+        const size_t mask = fIds.size() - 1;
+        for (TIEToken* head : old)
+            while (head) {
+                TIEToken* next = head->fIdNext;
+                TIEToken*& slot = fIds[head->fIdHash & mask];
+                head->fIdNext = slot;
+                slot = head;
+                head = next;
+            }
+    }
+    TIEToken*& slot = fIds[t->fIdHash & (fIds.size() - 1)];
+    t->fIdNext = slot;
+    slot = t;
+}
+
+void TTokenMemory::IdErase(TIEToken* t) {
+    TIEToken** p = &fIds[t->fIdHash & (fIds.size() - 1)];
+    while (*p && *p != t) p = &(*p)->fIdNext;
+    if (*p) *p = t->fIdNext;
+    t->fIdNext = nullptr;
+}
+
+void TTokenMemory::Add(TIEToken* t, const TIEValue* key, int32_t bucketHash) {
+    t->AddRef();
+    t->fMemory = this;
+    if (fKeyed) {
+        Link(*AddKey(key), t);
+    } else {
+        const int b = int(BucketOf(bucketHash));
+        if (fCount == 0) fLow = fHigh = b;
+        else {
+            fLow = std::min(fLow, b);
+            fHigh = std::max(fHigh, b);
+        }
+        Link(fBuckets[size_t(b)], t);
+    }
+    IdInsert(t);
+    ++fCount;
+}
+
+TIEToken* TTokenMemory::Find(const TIEToken& like) const {
+    if (fIds.empty()) return nullptr;
+    for (TIEToken* t = fIds[like.fIdHash & (fIds.size() - 1)]; t; t = t->fIdNext)
+        if (t->fIdHash == like.fIdHash && t->SameMatch(like)) return t;
+    return nullptr;
+}
+
+void TTokenMemory::Remove(TIEToken* t) {
+    if (t->fMemory != this) return;
+    IdErase(t);
+    Unlink(t);
+    t->fMemory = nullptr;
+    --fCount;
+    t->Release();
+}
+
+void TTokenMemory::Clear() {
+    std::vector<TIEToken*> all;
+    all.reserve(size_t(fCount));
+    ForAll([&](TIEToken* t) {
+        all.push_back(t);
+        return true;
+    });
+    for (TIEToken* t : all) {
+        t->fPrev = t->fNext = t->fIdNext = nullptr;
+        t->fList = nullptr;
+        t->fMemory = nullptr;
+    }
+    for (TList*& l : fKeys)
+        if (l) {
+            l->~TList();
+            gLists.free.push_back(l);
+            l = nullptr;
+        }
+    fKeyCount = 0;
+    for (TList& l : fBuckets) l = TList();
+    std::fill(fIds.begin(), fIds.end(), nullptr);
+    fCount = 0;
+    fLow = 0;
+    fHigh = -1;
+    for (TIEToken* t : all) t->Release();
+}
+
+std::string TTokenMemory::Text() const {
+    std::map<size_t, std::string> lines;
+    auto add = [&](size_t bucket, const TIEToken* t) {
+        std::string& line = lines[bucket];
+        if (!line.empty()) line += " ";
+        line += "(" + t->FactList() + ")";
+    };
+    if (fKeyed) {
+        for (const TList* list : fKeys)
+            if (list) {
+                const size_t b = BucketOf(int32_t(list->Hash));
+                for (TIEToken* t = list->Head; t; t = t->fNext) add(b, t);
+            }
+    } else if (fCount > 0) {
+        for (int b = fLow; b <= fHigh; ++b)
+            for (TIEToken* t = fBuckets[size_t(b)].Head; t; t = t->fNext) add(size_t(b), t);
+    }
+    std::string s;
+    for (auto& [b, line] : lines) s += line + "\r\n";
+    return s;
+}
+
+}  // namespace ie

@@ -1,0 +1,123 @@
+// A join memory: the tokens stored at one input of a join, listed per join
+// key in arrival order. A memory whose join compares a slot for equality is
+// keyed on that slot's value, so a join visits exactly the tokens with an
+// equal key; a memory without such a test spreads its tokens over HashKey
+// buckets by hash code (the order in which an unkeyed join visits them).
+// Every token is also filed by its identity (its facts), so a removal finds
+// the stored token in constant time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/rete/Token.h"
+
+namespace ie {
+
+class TTokenMemory {
+public:
+    TTokenMemory() = default;
+    TTokenMemory(const TTokenMemory&) = delete;
+    TTokenMemory& operator=(const TTokenMemory&) = delete;
+    ~TTokenMemory() { Clear(); }
+
+    // keyed: lists per key value; otherwise `hashKey` buckets by hash code.
+    void Setup(bool keyed, int hashKey);
+    bool Keyed() const noexcept { return fKeyed; }
+
+    // Files a token that no other memory holds (the memory takes a reference).
+    void Add(TIEToken* token, const TIEValue* key, int32_t bucketHash);
+    // The stored token with the same facts; nullptr when none.
+    TIEToken* Find(const TIEToken& like) const;
+    // Unlinks a stored token and drops the memory's reference.
+    void Remove(TIEToken* token);
+    void Clear();
+    int Count() const noexcept { return fCount; }
+    bool Empty() const noexcept { return fCount == 0; }
+
+    // The tokens filed under the key, in arrival order; `visit` answers
+    // false to stop.
+    template <class F>
+    void ForKey(const TIEValue* key, F&& visit) const {
+        const TList* list = FindKey(key);
+        if (!list) return;
+        for (TIEToken* t = list->Head; t;) {
+            TIEToken* next = t->fNext;
+            if (!visit(t)) return;
+            t = next;
+        }
+    }
+    // The tokens of one bucket, in arrival order.
+    template <class F>
+    void ForBucket(int32_t hash, F&& visit) const {
+        if (fBuckets.empty()) return;
+        for (TIEToken* t = fBuckets[BucketOf(hash)].Head; t;) {
+            TIEToken* next = t->fNext;
+            if (!visit(t)) return;
+            t = next;
+        }
+    }
+    // Every token: buckets from the lowest to the highest in use.
+    template <class F>
+    void ForAll(F&& visit) const {
+        if (fKeyed) {
+            for (const TList* list : fKeys)
+                if (list)
+                    for (TIEToken* t = list->Head; t;) {
+                        TIEToken* next = t->fNext;
+                        if (!visit(t)) return;
+                        t = next;
+                    }
+            return;
+        }
+        if (fCount == 0) return;
+        for (int b = fLow; b <= fHigh; ++b)
+            for (TIEToken* t = fBuckets[size_t(b)].Head; t;) {
+                TIEToken* next = t->fNext;
+                if (!visit(t)) return;
+                t = next;
+            }
+    }
+
+    // The fact lists of the tokens, one bucket per line.
+    std::string Text() const;
+    int HashKey() const noexcept { return fHashKey; }
+
+private:
+    struct TList {
+        TIEToken* Head = nullptr;
+        TIEToken* Tail = nullptr;
+        IIEValue Key;        // kept alive while tokens are filed under it
+        uint32_t Hash = 0;
+    };
+    static uint32_t KeyHash(const TIEValue* key) noexcept { return key ? key->HashCode() : 0u; }
+    static bool KeyEquals(const TIEValue* a, const TIEValue* b) noexcept {
+        if (!a || !b) return a == b;
+        return a == b || a->Equals(b);
+    }
+    const TList* FindKey(const TIEValue* key) const;
+    TList* AddKey(const TIEValue* key);
+    void EraseKey(TList* list);
+
+    size_t BucketOf(int32_t hash) const noexcept {
+        const int64_t h = hash < 0 ? -int64_t(hash) : int64_t(hash);
+        return size_t(h % fHashKey);
+    }
+    void Link(TList& list, TIEToken* t);
+    void Unlink(TIEToken* t);
+    void IdInsert(TIEToken* t);
+    void IdErase(TIEToken* t);
+
+    bool fKeyed = false;
+    int fHashKey = 101;
+    int fCount = 0;
+    int fLow = 0, fHigh = -1;
+    std::vector<TList> fBuckets;
+    // Key lists by hash, open addressing with linear probing (nullptr: free).
+    std::vector<TList*> fKeys;
+    size_t fKeyCount = 0;
+    std::vector<TIEToken*> fIds;  // identity chains, power-of-two size
+};
+
+}  // namespace ie

@@ -1,0 +1,118 @@
+// The agenda: insertion by the binary-search tie-break of both strategies,
+// strength clamping, printed form, and re-insertion on a strategy change.
+#include <gtest/gtest.h>
+
+#include "RuleHarness.h"
+
+namespace ie::test {
+namespace {
+
+// An agenda holding one activation per salience, rules named r0, r1, ...
+struct AgendaFixture {
+    TRuleHarness h;
+    std::vector<std::unique_ptr<TRule>> rules;
+    TIEAgenda agenda;
+    ~AgendaFixture() { agenda.Clear(); }
+
+    TActivation* Make(int32_t salience, float strength = 1.0f) {
+        auto r = std::make_unique<TRule>(&h);
+        r->SetRuleName("r" + std::to_string(rules.size()));
+        r->SetSalience(salience);
+        TTokenRef token(TIEToken::New(h.Facts[0].Get()));
+        auto* a = new TActivation(r.get(), strength, nullptr, token);
+        rules.push_back(std::move(r));
+        return a;
+    }
+    void Fill(const std::vector<int32_t>& saliences, TSearchStrategy s) {
+        for (int32_t x : saliences) agenda.InsertAt(-1, Make(x));
+        (void)s;
+    }
+    std::string Names() const {
+        std::string out;
+        for (int i = 0; i < agenda.Count(); ++i) out += (i ? " " : "") + agenda.ActivationAt(i)->Rule()->RuleName();
+        return out;
+    }
+};
+
+TEST(Agenda, InsertPositionFollowsTheBinarySearch) {
+    struct Case {
+        TSearchStrategy strategy;
+        std::vector<int32_t> agenda;
+        int32_t salience;
+        int expected;  // -1: appended
+    } cases[] = {
+        {TSearchStrategy::ssDepthFirst, {10, 5, 5, 5, 5, 0}, 5, 2},
+        {TSearchStrategy::ssDepthFirst, {10, 5, 5, 5, 5, 0}, 10, 0},
+        {TSearchStrategy::ssDepthFirst, {10, 5, 5, 5, 5, 0}, -3, -1},
+        {TSearchStrategy::ssDepthFirst, {10, 5, 0}, 7, 1},
+        {TSearchStrategy::ssDepthFirst, {}, 7, -1},
+        {TSearchStrategy::ssBreadthFirst, {5, 5, 5}, 5, -1},
+        {TSearchStrategy::ssBreadthFirst, {10, 5, 5, 0}, 5, 1},
+        {TSearchStrategy::ssBreadthFirst, {10, 5, 5, 0}, 11, 0},
+        {TSearchStrategy::ssBreadthFirst, {10, 5, 5, 0}, 0, -1},
+        {TSearchStrategy::ssBreadthFirst, {10, 8, 5, 5, 5, 5, 5, 0}, 5, 3},
+    };
+    for (const Case& c : cases) {
+        AgendaFixture f;
+        f.Fill(c.agenda, c.strategy);
+        EXPECT_EQ(f.agenda.InsertPosition(c.salience, c.strategy), c.expected) << c.salience;
+    }
+}
+
+TEST(Agenda, AddAndRemoveKeepIndicesInStep) {
+    AgendaFixture f;
+    TActivation* a = f.Make(5);
+    TActivation* b = f.Make(5);
+    TActivation* c = f.Make(0);
+    TActivation* d = f.Make(10);
+    EXPECT_EQ(f.agenda.AddActivation(a, TSearchStrategy::ssDepthFirst), 0);
+    EXPECT_EQ(f.agenda.AddActivation(b, TSearchStrategy::ssDepthFirst), 0);
+    EXPECT_EQ(f.agenda.AddActivation(c, TSearchStrategy::ssDepthFirst), 2);
+    EXPECT_EQ(f.agenda.AddActivation(d, TSearchStrategy::ssDepthFirst), 0);
+    EXPECT_EQ(f.Names(), "r3 r1 r0 r2");
+    EXPECT_EQ(f.agenda.IndexOf(a), 2);
+    TActivation* x = f.agenda.ExtractActivation(1);
+    EXPECT_EQ(x, b);
+    EXPECT_EQ(f.agenda.IndexOf(b), -1);
+    EXPECT_EQ(f.agenda.IndexOf(c), 2);
+    delete x;
+    f.agenda.Delete(0);
+    EXPECT_EQ(f.Names(), "r0 r2");
+}
+
+TEST(Agenda, StrategyChangeReinsertsInTheOldOrder) {
+    AgendaFixture f;
+    for (int i = 0; i < 4; ++i) f.agenda.AddActivation(f.Make(0), TSearchStrategy::ssBreadthFirst);
+    EXPECT_EQ(f.Names(), "r0 r1 r2 r3");
+    // Depth-first re-insertion of equal saliences reverses the order.
+    for (TActivation* a : f.agenda.TakeAll()) f.agenda.AddActivation(a, TSearchStrategy::ssDepthFirst);
+    EXPECT_EQ(f.Names(), "r3 r2 r1 r0");
+}
+
+TEST(Agenda, StrengthIsClampedAndPrinted) {
+    AgendaFixture f;
+    TActivation* a = f.Make(10, 1.5f);
+    EXPECT_EQ(a->Strength(), 1.0f);
+    a->SetStrength(-0.2f);
+    EXPECT_EQ(a->Strength(), 0.0f);
+    a->SetStrength(0.25f);
+    f.agenda.AddActivation(a, TSearchStrategy::ssDepthFirst);
+    EXPECT_EQ(a->PrintForm(), "10 r0 : f-0 (0.2500)");
+}
+
+TEST(Agenda, RunFiresByDepthFirstWithinSalience) {
+    TRuleHarness h;
+    h.Defrule("(defrule low (declare (salience -5)) (a ?x) => (log low ?x))");
+    h.Defrule("(defrule high (declare (salience 10)) (a ?x) => (log high ?x))");
+    h.Assert("(a 1)");
+    h.Assert("(a 2)");
+    EXPECT_EQ(h.AgendaText(), "10 high f-2 | 10 high f-1 | -5 low f-2 | -5 low f-1");
+    h.SearchStrategy = TSearchStrategy::ssBreadthFirst;
+    // low's terminal hears first (its rule came first): appended; then the
+    // search probes index 2 (-5), then index 0 (10, equal) and stops there.
+    h.Assert("(a 3)");
+    EXPECT_EQ(h.AgendaText(), "10 high f-3 | 10 high f-2 | 10 high f-1 | -5 low f-2 | -5 low f-1 | -5 low f-3");
+}
+
+}  // namespace
+}  // namespace ie::test

@@ -1,0 +1,251 @@
+// Matching: joins, negation, multifield splits, tests, priming and removal,
+// driven through the rule parser and the network.
+#include <gtest/gtest.h>
+
+#include "RuleHarness.h"
+
+namespace ie::test {
+namespace {
+
+TEST(ReteJoin, TwoPatternJoinActivatesAndRetracts) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a ?x) (b ?x) => (log ?x))");
+    h.Assert("(a 1)");
+    h.Assert("(b 2)");
+    EXPECT_EQ(h.AgendaText(), "");
+    IFactRef b1 = h.Assert("(b 1)");
+    EXPECT_EQ(h.AgendaText(), "0 r f-1,f-3");
+    h.Retract(b1);
+    EXPECT_EQ(h.AgendaText(), "");
+    h.Assert("(b 1)");
+    EXPECT_EQ(h.Run(), 1);
+    ASSERT_EQ(h.Printed.size(), 1u);
+    EXPECT_EQ(h.Printed[0], "1");
+}
+
+}  // namespace
+}  // namespace ie::test
+
+namespace ie::test {
+namespace {
+
+TEST(ReteNegation, NotSequences) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a) (not (b)) => )");
+    h.LogText();
+    h.Assert("(a)");
+    IFactRef b = h.Assert("(b)");
+    h.Retract(b);
+    EXPECT_EQ(h.LogText(), "==> r f-1,* | <== r f-1,* | ==> r f-1,*");
+
+    TRuleHarness g;
+    g.Defrule("(defrule r (a) (not (b)) => )");
+    g.LogText();
+    IFactRef b2 = g.Assert("(b)");
+    g.Assert("(a)");
+    EXPECT_EQ(g.LogText(), "");
+    g.Retract(b2);
+    EXPECT_EQ(g.LogText(), "==> r f-2,*");
+}
+
+TEST(ReteNegation, FirstPatternNegatedStartsWithInitialFact) {
+    TRuleHarness h;
+    TRule& r = h.Defrule("(defrule r (not (a)) => (log fired))");
+    ASSERT_EQ(r.PatternCount(), 2);
+    EXPECT_EQ(r.Pattern(0).Name(), "Initial-Fact");
+    EXPECT_EQ(h.AgendaText(), "0 r f-0,*");
+    IFactRef a = h.Assert("(a)");
+    EXPECT_EQ(h.AgendaText(), "");
+    h.Retract(a);
+    EXPECT_EQ(h.Run(), 1);
+}
+
+TEST(ReteNegation, ExistsMatchesOnceAndNestedNotsCount) {
+    TRuleHarness h;
+    h.Defrule("(defrule e (a ?x) (exists (b ?x)) => )");
+    h.Defrule("(defrule ne (a ?x) (not (exists (b ?x))) => )");
+    h.Assert("(a 1)");
+    EXPECT_EQ(h.AgendaText(), "0 ne f-1,*");
+    IFactRef b1 = h.Assert("(b 1)");
+    IFactRef b2 = h.Assert("(b 1)");
+    h.Assert("(b 2)");
+    EXPECT_EQ(h.AgendaText(), "0 e f-1,*");
+    h.Retract(b1);
+    EXPECT_EQ(h.AgendaText(), "0 e f-1,*");
+    h.Retract(b2);
+    EXPECT_EQ(h.AgendaText(), "0 ne f-1,*");
+    h.Assert("(a 2)");
+    EXPECT_EQ(h.AgendaText(), "0 e f-5,* | 0 ne f-1,*");
+}
+
+TEST(ReteAlpha, RepeatedVariablesInOnePattern) {
+    TRuleHarness h;
+    h.Deftemplate("t", {"a", "b"});
+    h.Defrule("(defrule same (t (a ?x) (b ?x)) => )");
+    h.Defrule("(defrule differ (t (a ?x) (b ~?x)) => )");
+    h.Defrule("(defrule fields (p ?x ?x) => )");
+    h.Assert("(t (a 1) (b 1))");
+    h.Assert("(t (a 1) (b 2))");
+    h.Assert("(p 3 3)");
+    h.Assert("(p 3 4)");
+    EXPECT_EQ(h.AgendaText(), "0 fields f-3 | 0 differ f-2 | 0 same f-1");
+}
+
+TEST(ReteAlpha, ConstantsDisjunctionsAndPredicates) {
+    TRuleHarness h;
+    h.Defrule("(defrule color (p red|blue) => )");
+    h.Defrule("(defrule nocolor (p ~red&~blue) => )");
+    h.Defrule("(defrule big (n ?x&:(> ?x 10)) => )");
+    h.Defrule("(defrule eq (n =(+ 1 2)) => )");
+    h.Assert("(p red)");
+    h.Assert("(p green)");
+    h.Assert("(p blue)");
+    h.Assert("(n 11)");
+    h.Assert("(n 3)");
+    h.Assert("(n 10)");
+    EXPECT_EQ(h.AgendaText(), "0 eq f-5 | 0 big f-4 | 0 color f-3 | 0 nocolor f-2 | 0 color f-1");
+}
+
+TEST(ReteAlpha, MultifieldSplits) {
+    TRuleHarness h;
+    h.Defrule("(defrule mid (p $?x c ?y) => (log ?x ?y))");
+    h.Defrule("(defrule all (q $?a ?b $?c) => (log ?a ?b ?c))");
+    h.Defrule("(defrule short (s ?a ?b ?c) => )");
+    h.Assert("(p a b c d)");
+    h.Assert("(q 1 2 3)");
+    h.Assert("(s 1 2)");
+    // Every split of (q 1 2 3) is a token of its own.
+    EXPECT_EQ(h.AgendaText(), "0 all f-2 | 0 all f-2 | 0 all f-2 | 0 mid f-1");
+    h.Run();
+    EXPECT_EQ(h.Printed, (std::vector<std::string>{"() 1 (2 3)", "(1) 2 (3)", "(1 2) 3 ()", "(a b) d"}));
+}
+
+TEST(ReteAlpha, SplitTokensAllReachTheJoins) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (q $?a ?b $?c) (go) => )");
+    IFactRef q = h.Assert("(q 1 2 3)");
+    h.Assert("(go)");
+    EXPECT_EQ(h.AgendaText(), "0 r f-1,f-2 | 0 r f-1,f-2 | 0 r f-1,f-2");
+    h.Retract(q);
+    EXPECT_EQ(h.AgendaText(), "");
+}
+
+TEST(ReteJoin, TestPatternKeepsLaterPositions) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a ?x) (test (> ?x 1)) ?f <- (b ?y) => (log ?x ?y ?f))");
+    h.Assert("(a 1)");
+    h.Assert("(a 5)");
+    h.Assert("(b 7)");
+    EXPECT_EQ(h.AgendaText(), "0 r f-2,*,f-3");
+    h.Run();
+    EXPECT_EQ(h.Printed, (std::vector<std::string>{"5 7 <Fact-3>"}));
+}
+
+TEST(ReteJoin, UnhashedJoinVisitsBucketsInOrder) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a) (b ?y) => )");
+    h.Assert("(b 1)");
+    h.Assert("(b 2)");
+    h.Assert("(b 3)");
+    h.LogText();
+    h.Assert("(a)");
+    EXPECT_EQ(h.LogText(), "==> r f-4,f-1 | ==> r f-4,f-2 | ==> r f-4,f-3");
+}
+
+TEST(ReteJoin, JoinNodeRefusesASingleCall) {
+    TRuleHarness h;
+    TRule& r = h.Defrule("(defrule r (a ?x) (b ?x) => )");
+    const auto* nodes = h.Net->RuleNodes(r);
+    ASSERT_NE(nodes, nullptr);
+    TJoinNode* join = nullptr;
+    for (TReteNode* n : *nodes)
+        if (auto* j = dynamic_cast<TJoinNode*>(n)) join = j;
+    ASSERT_NE(join, nullptr);
+    TTokenRef t(TIEToken::New(h.Facts[0].Get()));
+    try {
+        join->Receive(t.Get(), TTokenAction::taAdd, TCallType::ctSingle);
+        FAIL();
+    } catch (const EIEException& e) {
+        EXPECT_STREQ(e.what(), "Invalid Call Type: ctSingle");
+    }
+}
+
+TEST(ReteNetwork, SharingAndBuildTraces) {
+    TRuleHarness h;
+    TRule& r1 = h.Defrule("(defrule r1 (a ?x) (b ?x) => )");
+    TRule& r2 = h.Defrule("(defrule r2 (a ?x) (b ?x) (c) => )");
+    EXPECT_EQ(r1.BuildTrace, "r1: +1+1+1+1+2+t");
+    EXPECT_EQ(r2.BuildTrace, "r2: =1=1=1=1=2+1+1+2+t");
+    const auto* nodes = h.Net->RuleNodes(r2);
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ((*nodes)[0]->RuleUseCount, 2);
+    EXPECT_EQ((*nodes)[4]->RuleUseCount, 2);
+    EXPECT_EQ((*nodes)[5]->RuleUseCount, 1);
+    const int before = h.Net->NodeCount();
+    h.RemoveRule("r1");
+    EXPECT_EQ((*h.Net->RuleNodes(r2))[0]->RuleUseCount, 1);
+    EXPECT_EQ(h.Net->NodeCount(), before - 1);
+    h.Assert("(a 1)");
+    h.Assert("(b 1)");
+    h.Assert("(c)");
+    EXPECT_EQ(h.AgendaText(), "0 r2 f-1,f-2,f-3");
+}
+
+TEST(ReteNetwork, TreeShowsRootsAndEdges) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a) => )");
+    auto tree = h.Net->Tree();
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree[0].Text, "TPatternMatchNode1 In/Out#: 0/1 RuleUse: 1 Value: a Test: pmtTestClassType Args: (0, 0)");
+    ASSERT_EQ(tree[0].Children.size(), 1u);
+    EXPECT_EQ(tree[0].Children[0].Text,
+              "ctSingle TPatternMatchNode2 In/Out#: 1/1 RuleUse: 1 Test: pmtTestMultiSlotLength Args: (__Data, 0)");
+    ASSERT_EQ(tree[0].Children[0].Children.size(), 1u);
+    EXPECT_EQ(tree[0].Children[0].Children[0].Text,
+              "ctActivate TPatternMatchTerminalNode3 In/Out#: 1/0 RuleUse: 1 Rule: r");
+}
+
+TEST(ReteNetwork, PrimingCreatesOnlyTheNewRulesActivations) {
+    TRuleHarness h;
+    h.Defrule("(defrule old (a ?x) (b ?x) => )");
+    h.Assert("(a 1)");
+    h.Assert("(b 1)");
+    h.Assert("(a 2)");
+    h.Assert("(b 2)");
+    h.LogText();
+    h.Defrule("(defrule new (a ?x) (b ?x) (c) => )");
+    EXPECT_EQ(h.LogText(), "");
+    h.Assert("(c)");
+    EXPECT_EQ(h.LogText(), "==> new f-1,f-2,f-5 | ==> new f-3,f-4,f-5");
+    h.Defrule("(defrule third (b ?x) => )");
+    EXPECT_EQ(h.LogText(), "==> third f-2 | ==> third f-4");
+}
+
+TEST(ReteNetwork, ClearingAndRuleRemovalDropActivations) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a ?x) => )");
+    h.Assert("(a 1)");
+    h.Assert("(a 2)");
+    h.LogText();
+    h.Net->ClearFacts();
+    EXPECT_EQ(h.LogText(), "<== r f-2 | <== r f-1");
+    h.Reset();
+    h.Assert("(a 3)");
+    h.LogText();
+    h.RemoveRule("r");
+    EXPECT_EQ(h.LogText(), "<== r f-1");
+    EXPECT_EQ(h.Agenda.Count(), 0);
+}
+
+TEST(ReteNetwork, DisabledNetworkIgnoresRulesAndFacts) {
+    TRuleHarness h;
+    h.Defrule("(defrule r (a) => )");
+    h.Net->SetEnabled(false);
+    EXPECT_EQ(h.Net->NodeCount(), 0);
+    h.Defrule("(defrule s (a) => )");
+    h.Assert("(a)");
+    EXPECT_EQ(h.AgendaText(), "");
+}
+
+}  // namespace
+}  // namespace ie::test
