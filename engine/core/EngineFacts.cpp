@@ -13,6 +13,7 @@ inline constexpr const char* kPlaceholderTemplate = "__NOT-OR-TEST-CE*";
 
 void TInferenceEngine::CreateSpecialConstructs() {
     fInitialFactTemplate = TFactTemplate::CreateImplied(this, kInitialFact);
+    fInitialFactPattern = std::make_unique<TIEPattern>(nullptr, fInitialFactTemplate, 0);
     fPlaceholderTemplate = TFactTemplate::CreateImplied(this, kPlaceholderTemplate);
     fPlaceholderFact = fPlaceholderTemplate->CreateFact();
 }

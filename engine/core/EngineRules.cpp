@@ -1,16 +1,147 @@
-// The engine's rule base and its network seam. Rules and the network are
-// filed here; facts reach the network through the Network* operations.
+// The engine's rule base and its network: rules are filed here and compiled
+// into the network; facts reach the network through the Network* seam; the
+// network's terminal nodes report activations back.
 #include "core/InferenceEngine.h"
+#include "core/rete/ReteNetwork.h"
+#include "parser/ClipsParser.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
 
 namespace ie {
 
-void TInferenceEngine::NetworkAssert(TFact&) {}
-void TInferenceEngine::NetworkRetract(TFact&) {}
-void TInferenceEngine::NetworkClearFacts() {}
-void TInferenceEngine::NetworkClear() {}
+void TInferenceEngine::NetworkAssert(TFact& fact) { fNetwork->AssertFact(fact); }
+void TInferenceEngine::NetworkRetract(TFact& fact) { fNetwork->RetractFact(fact); }
+void TInferenceEngine::NetworkClearFacts() { fNetwork->ClearFacts(); }
 
-std::vector<std::string> TInferenceEngine::RemoveRulesUsingTemplate(const TFactTemplate&) { return {}; }
-void TInferenceEngine::ResetRuleFiredFlags() {}
-void TInferenceEngine::ClearRules() {}
+void TInferenceEngine::NetworkClear() {
+    // The agenda empties with the network: every activation belongs to a terminal node.
+    fAgenda.Clear();
+    fNetwork->Clear();
+}
+
+void TInferenceEngine::ForEachFact(const std::function<void(TFact&)>& visit) {
+    std::vector<TRef<TFact>> facts = fFacts.Items();
+    for (const auto& f : facts) visit(*f);
+}
+
+std::string TInferenceEngine::FactListText(const TIEToken* token) const {
+    return token ? token->FactList() : std::string();
+}
+
+// ---------------------------------------------------------------- activations
+
+void TInferenceEngine::ActivationCreated(TActivation& a) {
+    a.Rule()->EvaluateSalience();
+    const int index = fAgenda.AddActivation(&a, fStrategy);
+    if (fWatch.Contains(TConstructWatch::cwActivation) && OnPrintOut)
+        PrintOut("", "==> Activation: " + a.Rule()->RuleName() + " : " + FactListText(a.Token().Get()) + "\r\n");
+    if (OnAddActivation) OnAddActivation(*this, index, a);
+}
+
+void TInferenceEngine::ActivationRemoved(TActivation& a) {
+    const int index = fAgenda.IndexOf(&a);
+    if (index >= 0 || &a == fFiring) {
+        if (OnRemoveActivation) OnRemoveActivation(*this, index, a);
+        if (fWatch.Contains(TConstructWatch::cwActivation) && OnPrintOut)
+            PrintOut("", "<== Activation: " + a.Rule()->RuleName() + " : " + FactListText(a.Token().Get()) + "\r\n");
+    }
+    if (&a == fFiring) {
+        // The activation being fired is extracted, not freed: the run loop frees it.
+        if (index >= 0) fAgenda.ExtractActivation(index);
+    } else if (index >= 0) {
+        fAgenda.Delete(index);
+    } else {
+        delete &a;
+    }
+}
+
+void TInferenceEngine::SetStrategy(TSearchStrategy s) {
+    if (s == fStrategy) return;
+    std::vector<TActivation*> all = fAgenda.TakeAll();
+    fStrategy = s;
+    for (TActivation* a : all) fAgenda.AddActivation(a, fStrategy);
+}
+
+double TInferenceEngine::MinActivationStrength() const noexcept { return fNetwork->MinActivationStrength(); }
+void TInferenceEngine::SetMinActivationStrength(double v) { fNetwork->SetMinActivationStrength(float(v)); }
+
+// ---------------------------------------------------------------- rules
+
+bool TInferenceEngine::AddRule(std::unique_ptr<TRule> rule) {
+    const std::string name = rule->RuleName();
+    TRule* old = nullptr;
+    if (fRules.TryGet(name, old) && old == rule.get()) return true;
+    if (old) {
+        switch (fDuplicateConstructs) {
+        case TDuplicateConstructs::dcIgnore: return false;
+        case TDuplicateConstructs::dcError:
+            throw EIEException(Format("Duplicate Rules defined with same name: \"%s\"", name));
+        case TDuplicateConstructs::dcOverwrite: RemoveRule(name); break;
+        }
+    }
+    TRule* r = rule.get();
+    r->BuildTrace.clear();
+    fNetwork->AddRule(*r);  // a failure leaves nothing behind
+    rule.release();
+    fRules.Put(name, r);
+    r->Filed = true;
+    if (fWatch.Contains(TConstructWatch::cwCompilation) && OnPrintOut) PrintOut("", r->BuildTrace + "\r\n");
+    if (OnAddRule) OnAddRule(*this, *r);
+    return true;
+}
+
+void TInferenceEngine::RemoveRule(const std::string& name) {
+    TRule* r = nullptr;
+    if (!fRules.TryGet(name, r)) return;
+    if (OnRemoveRule) OnRemoveRule(*this, *r);
+    fNetwork->RemoveRule(*r);
+    fRules.Remove(name);
+    r->Filed = false;
+    delete r;
+}
+
+TRule* TInferenceEngine::FindRule(const std::string& name) const {
+    TRule* r = nullptr;
+    fRules.TryGet(name, r);
+    return r;
+}
+
+std::vector<TRule*> TInferenceEngine::Rules() const {
+    std::vector<TRule*> out;
+    for (const auto& entry : fRules) out.push_back(entry.Value);
+    return out;
+}
+
+void TInferenceEngine::RuleChanged(TRule& rule) {
+    if (rule.Filed) fNetwork->AddRule(rule);
+}
+
+std::vector<std::string> TInferenceEngine::RemoveRulesUsingTemplate(const TFactTemplate& tpl) {
+    std::vector<std::string> texts;
+    for (TRule* r : Rules()) {
+        bool uses = false;
+        for (const auto& p : r->Patterns())
+            if (p->FactTemplate().Get() == &tpl) uses = true;
+        if (!uses) continue;
+        texts.push_back(fParser->PrintRule(*r));
+        RemoveRule(r->RuleName());
+    }
+    return texts;
+}
+
+void TInferenceEngine::ResetRuleFiredFlags() {
+    for (const auto& entry : fRules) entry.Value->ClearFired();
+}
+
+void TInferenceEngine::ClearRules() {
+    for (TRule* r : Rules()) {
+        fNetwork->RemoveRule(*r);
+        fRules.Remove(r->RuleName());
+        r->Filed = false;
+        delete r;
+    }
+    fRuleCounter = 0;
+    if (OnClearRules) OnClearRules(*this);
+}
 
 }  // namespace ie

@@ -7,6 +7,7 @@
 #include "parser/ClipsParser.h"
 #include "parser/Streams.h"
 #include "core/IOStreams.h"
+#include "core/rete/ReteNetwork.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 
@@ -15,6 +16,9 @@ namespace ie {
 TInferenceEngine::TInferenceEngine() : fRootContext(this) {
     fParser = std::make_unique<TIEClipsParser>(*this);
     fIOStreams = std::make_unique<TIOStreams>(*this);
+    fNetwork = std::make_unique<TReteNetwork>(*this);
+    fParser->RuleEngine = this;
+    fParser->FileRule = [this](std::unique_ptr<TRule> rule) { AddRule(std::move(rule)); };
     for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) fPackages.Include(TFunctionPackage(p));
     CreateSpecialConstructs();
     LoadPackages();
@@ -30,8 +34,15 @@ TInferenceEngine::~TInferenceEngine() {
     OnNewFactTemplate = OnRemoveFactTemplate = nullptr;
     OnAddDefinedType = OnRemoveDefinedType = nullptr;
     OnAddUserFunction = OnRemoveUserFunction = nullptr;
+    OnStartInference = nullptr;
+    OnEndInference = nullptr;
+    OnRuleFired = nullptr;
+    OnAddActivation = OnRemoveActivation = nullptr;
+    OnAddRule = OnRemoveRule = nullptr;
+    OnClearRules = nullptr;
     fDestroying = true;
     Clear();
+    fNetwork.reset();
     // Packages unregister their functions from this engine first.
     fLoadedPackages.clear();
     fFunctions.clear();

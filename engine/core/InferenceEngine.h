@@ -18,6 +18,8 @@
 #include "core/FactOwner.h"
 #include "core/FactSet.h"
 #include "core/FactTemplate.h"
+#include "core/Agenda.h"
+#include "core/Rule.h"
 #include "types/DefinedType.h"
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
@@ -70,7 +72,9 @@ using TIEDefinedTypeEvent = std::function<void(TInferenceEngine& sender, const I
 
 inline constexpr const char* kStandardOutput = "t";
 
-class TInferenceEngine : public IReasoner, public IFactOwner {
+class TReteNetwork;
+
+class TInferenceEngine : public IReasoner, public IFactOwner, public IRuleEngine {
 public:
     TInferenceEngine();
     TInferenceEngine(const TInferenceEngine&) = delete;
@@ -107,7 +111,7 @@ public:
     void SetPackages(TFunctionPackages p);
 
     // ---- generated symbols
-    int32_t SymbolIndex() const noexcept { return fSymbolIndex; }
+    int32_t SymbolIndex() const noexcept override { return fSymbolIndex; }
     // A value above the current one is taken; any other only increments.
     void SetSymbolIndex(int32_t v) noexcept;
     // prefix + the counter, then the counter increases.
@@ -166,7 +170,7 @@ public:
     TFact* FactByIndex(int32_t factIndex) const;
     const TFacts& Facts() const noexcept { return fFacts; }
     TFacts& Facts() noexcept { return fFacts; }
-    void QueueAssertion(const TRef<TFact>& fact) { fPendingAssertions.push_back(fact); }
+    void QueueAssertion(const TRef<TFact>& fact) override { fPendingAssertions.push_back(fact); }
     void QueueRetraction(const TRef<TFact>& fact) { fPendingRetractions.push_back(fact); }
     bool FactDuplication() const noexcept { return fFactDuplication; }
     void SetFactDuplication(bool allow);
@@ -175,11 +179,44 @@ public:
     void Reset();
     void Clear();
     // prefix + SymbolIndex, then the index increases.
-    std::string GenSym(const std::string& prefix) { return NewSymbol(prefix); }
+    std::string GenSym(const std::string& prefix) override { return NewSymbol(prefix); }
 
     // ---- running (core/EngineRun.cpp)
+    // Fires activations until the agenda is empty, the limit is reached or
+    // Halt is called; answers the number of rules fired.
     int Run(int maxRules = 2147483647);
-    void Halt();
+    void Halt() noexcept { fHalt = true; }
+    int Step() { return Run(1); }
+    TSearchStrategy Strategy() const noexcept override { return fStrategy; }
+    // Files every activation again by the new strategy, in the old order.
+    void SetStrategy(TSearchStrategy s);
+    const TIEAgenda& Agenda() const noexcept { return fAgenda; }
+    double MinActivationStrength() const noexcept;
+    void SetMinActivationStrength(double v);
+
+    // ---- rules (core/EngineRules.cpp)
+    // Files a rule (duplicate handling, compilation, build trace, OnAddRule).
+    // Answers false when dropped by dcIgnore.
+    bool AddRule(std::unique_ptr<TRule> rule);
+    void RemoveRule(const std::string& name);
+    TRule* FindRule(const std::string& name) const;
+    // Rules in table order.
+    std::vector<TRule*> Rules() const;
+    int RuleCount() const noexcept { return int(fRules.Count()); }
+    TReteNetwork& Network() noexcept { return *fNetwork; }
+    // "fact list" of a token: "f-1,f-4" ("*" for a negated pattern's place).
+    std::string FactListText(const TIEToken* token) const;
+
+    // ---- IRuleEngine
+    IFactOwner& FactOwner() override { return *this; }
+    IReasoner& Reasoner() override { return *this; }
+    int32_t NextRuleNumber() override { return fRuleCounter++; }
+    const TIEPattern& InitialFactPattern() override { return *fInitialFactPattern; }
+    TFact& PlaceholderFact() override { return *fPlaceholderFact; }
+    void ForEachFact(const std::function<void(TFact&)>& visit) override;
+    void ActivationCreated(TActivation& activation) override;
+    void ActivationRemoved(TActivation& activation) override;
+    void RuleChanged(TRule& rule) override;
 
     // ---- modify in place (core/EngineModify.cpp)
     // A fact of the fact base changes its slot values but keeps its index.
@@ -199,7 +236,7 @@ public:
 
     const IFactTemplate& InitialFactTemplate() const noexcept { return fInitialFactTemplate; }
     const IFactTemplate& PlaceholderTemplate() const noexcept { return fPlaceholderTemplate; }
-    const TRef<TFact>& PlaceholderFact() const noexcept { return fPlaceholderFact; }
+    const TRef<TFact>& PlaceholderFactRef() const noexcept { return fPlaceholderFact; }
 
     // ---- templates, defined types and fact sets (core/EngineConstructs.cpp)
     // Files a template, applying DuplicateConstructs; a template without slots
@@ -264,6 +301,14 @@ public:
     void SetExitRequested(bool b) noexcept { fExitRequested = b; }
 
     // ---- events
+    std::function<void(TInferenceEngine& sender)> OnStartInference;
+    std::function<void(TInferenceEngine& sender, int rulesFired)> OnEndInference;
+    std::function<void(TInferenceEngine& sender, TRule& rule)> OnRuleFired;
+    std::function<void(TInferenceEngine& sender, int index, TActivation& activation)> OnAddActivation;
+    std::function<void(TInferenceEngine& sender, int index, TActivation& activation)> OnRemoveActivation;
+    std::function<void(TInferenceEngine& sender, TRule& rule)> OnAddRule;
+    std::function<void(TInferenceEngine& sender, TRule& rule)> OnRemoveRule;
+    TEngineNotifyEvent OnClearRules;
     TFactEvent OnAssertion;
     TFactEvent OnRetraction;
     TEngineNotifyEvent OnReset;
@@ -332,6 +377,15 @@ private:
     TRef<TFact> fPlaceholderFact;
     bool fDestroying = false;
     bool fHalt = false;
+    // Rules and matching.
+    std::unique_ptr<TReteNetwork> fNetwork;
+    TIEAgenda fAgenda;
+    TGStringHashtable<TRule*> fRules;  // owns the rules
+    int32_t fRuleCounter = 0;
+    TSearchStrategy fStrategy = TSearchStrategy::ssDepthFirst;
+    std::unique_ptr<TIEPattern> fInitialFactPattern;
+    TActivation* fFiring = nullptr;
+    void FreeActivation(TActivation* a);
 
     std::unique_ptr<TIEClipsParser> fParser;
     std::unique_ptr<TIOStreams> fIOStreams;

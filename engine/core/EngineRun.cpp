@@ -1,0 +1,71 @@
+// The run loop: fire the head of the agenda until it is empty, the limit is
+// reached or the engine is halted; statistics when they are watched.
+#include <chrono>
+
+#include "core/InferenceEngine.h"
+#include "core/rete/ReteNodes.h"
+#include "values/Format.h"
+
+namespace ie {
+
+void TInferenceEngine::FreeActivation(TActivation* a) {
+    fFiring = nullptr;
+    if (a->Linked() && a->Node()) a->Node()->Fired(*a);
+    const int i = fAgenda.IndexOf(a);
+    if (i >= 0) fAgenda.ExtractActivation(i);
+    delete a;
+}
+
+int TInferenceEngine::Run(int maxRules) {
+    if (OnStartInference) OnStartInference(*this);
+    const bool stats = fWatch.Contains(TConstructWatch::cwStatistics);
+    const auto start = std::chrono::steady_clock::now();
+    int fired = 0;
+    double factSum = 0, agendaSum = 0;
+    int factMax = fFacts.Count(), agendaMax = fAgenda.Count();
+    fHalt = false;
+
+    while (!fAgenda.Empty() && !fHalt && fired < maxRules) {
+        TActivation* a = fAgenda.ActivationAt(0);
+        TRule& rule = *a->Rule();
+        if (fWatch.Contains(TConstructWatch::cwRule) && OnPrintOut)
+            PrintOut("", "FIRE " + std::to_string(fired) + " " + rule.RuleName() + " " +
+                             FactListText(a->Token().Get()) + "\r\n");
+        fFiring = a;
+        try {
+            a->Fire();
+        } catch (...) {
+            FreeActivation(a);
+            throw;
+        }
+        if (OnRuleFired) OnRuleFired(*this, rule);
+        // The ordinary removal: events and the watch line, extracted not freed.
+        if (fAgenda.IndexOf(a) >= 0) ActivationRemoved(*a);
+        if (stats) {
+            factSum += fFacts.Count();
+            agendaSum += fAgenda.Count();
+            if (fFacts.Count() > factMax) factMax = fFacts.Count();
+            if (fAgenda.Count() > agendaMax) agendaMax = fAgenda.Count();
+        }
+        FreeActivation(a);
+        ++fired;
+    }
+
+    if (stats && fired > 0 && OnPrintOut) {
+        const double secs =
+            double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                       .count()) /
+            1000.0;
+        PrintOut("", std::to_string(fired) + " rules fired.     Run time is " + Format("%.4f", secs) + " seconds\r\n");
+        if (secs > 0) PrintOut("", Format("%.4f", fired / secs) + " rules per second\r\n");
+        else PrintOut("", std::to_string(fired) + " rules per second\r\n");
+        PrintOut("", Format("%.4f", factSum / fired) + " mean number of facts (" + std::to_string(factMax) +
+                         " maximum)\r\n");
+        PrintOut("", Format("%.4f", agendaSum / fired) + " mean number of activations (" +
+                         std::to_string(agendaMax) + " maximum)\r\n");
+    }
+    if (OnEndInference) OnEndInference(*this, fired);
+    return fired;
+}
+
+}  // namespace ie
