@@ -89,7 +89,13 @@ void TTokenMemory::EraseKey(TList* list) {
 void TTokenMemory::Setup(bool keyed, int hashKey) {
     Clear();
     fKeyed = keyed;
-    fHashKey = hashKey > 0 ? hashKey : 101;
+    // An unkeyed memory keeps one list in arrival order: a cross product then
+    // pairs tokens chronologically, so depth-first search extends the newest
+    // match first. Spreading tokens over buckets by fact index would order a
+    // cross product by index modulo the bucket count, which sends searches
+    // such as seating problems into exhaustive backtracking.
+    (void)hashKey;
+    fHashKey = 1;
     fBuckets.clear();
     if (!keyed) fBuckets.resize(size_t(fHashKey));
 }
