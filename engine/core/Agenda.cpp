@@ -77,12 +77,14 @@ std::string TActivation::PrintForm() const {
 // ---------------------------------------------------------------- TActivationAgenda
 
 int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
-    if (!a || a->fSlot < 0 || size_t(a->fSlot) >= fItems.size() || fItems[size_t(a->fSlot)] != a) return -1;
-    return int(fItems.size() - 1 - size_t(a->fSlot));
+    if (!a || a->fSlot == TActivation::kOffAgenda) return -1;
+    const int64_t slot = a->fSlot - fBase;
+    if (slot < 0 || slot >= int64_t(fItems.size()) || fItems[size_t(slot)] != a) return -1;
+    return int(fItems.size() - 1 - size_t(slot));
 }
 
-void TActivationAgenda::Renumber(size_t from) {
-    for (size_t i = from; i < fItems.size(); ++i) fItems[i]->fSlot = int32_t(i);
+void TActivationAgenda::Number(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) fItems[i]->fSlot = fBase + int64_t(i);
 }
 
 int TActivationAgenda::InsertAt(int index, TActivation* a) {
@@ -90,17 +92,42 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
     if (index < 0 || index > n) index = n;
     // Item `index` lives at slot n - index; the new item takes that slot.
     const size_t slot = size_t(n - index);
-    fItems.insert(fItems.begin() + long(slot), a);
-    Renumber(slot);
+    if (slot == 0) {
+        fItems.push_front(a);
+        --fBase;
+        a->fSlot = fBase;
+    } else if (slot == size_t(n)) {
+        fItems.push_back(a);
+        a->fSlot = fBase + int64_t(slot);
+    } else if (slot < size_t(n) / 2) {
+        // Shift the front part down by one.
+        fItems.insert(fItems.begin() + long(slot), a);
+        --fBase;
+        Number(0, slot + 1);
+    } else {
+        fItems.insert(fItems.begin() + long(slot), a);
+        Number(slot, fItems.size());
+    }
     return index;
 }
 
 TActivation* TActivationAgenda::ExtractActivation(int index) {
     const size_t slot = Slot(index);
     TActivation* a = fItems[slot];
-    fItems.erase(fItems.begin() + long(slot));
-    Renumber(slot);
-    a->fSlot = -1;
+    if (slot == fItems.size() - 1) {
+        fItems.pop_back();
+    } else if (slot == 0) {
+        fItems.pop_front();
+        ++fBase;
+    } else if (slot < fItems.size() / 2) {
+        fItems.erase(fItems.begin() + long(slot));
+        ++fBase;
+        Number(0, slot);
+    } else {
+        fItems.erase(fItems.begin() + long(slot));
+        Number(slot, fItems.size());
+    }
+    a->fSlot = TActivation::kOffAgenda;
     return a;
 }
 
@@ -114,7 +141,8 @@ void TActivationAgenda::Clear() {
 std::vector<TActivation*> TActivationAgenda::TakeAll() {
     std::vector<TActivation*> out(fItems.rbegin(), fItems.rend());
     fItems.clear();
-    for (TActivation* a : out) a->fSlot = -1;
+    fBase = 0;
+    for (TActivation* a : out) a->fSlot = TActivation::kOffAgenda;
     return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,19 +46,20 @@ public:
 
     // The salience the agenda filed the activation with.
     int32_t FiledSalience = 0;
-    // Position in the agenda's storage; -1 while not on the agenda.
-    bool OnAgenda() const noexcept { return fSlot >= 0; }
+    // Filed in an agenda.
+    bool OnAgenda() const noexcept { return fSlot != kOffAgenda; }
     // Still in its terminal node's list.
     bool Linked() const noexcept { return fLinked; }
 
 private:
+    static constexpr int64_t kOffAgenda = INT64_MIN;
     friend class TActivationAgenda;
     friend class TPatternMatchTerminalNode;
     TRule* fRule;
     TTokenRef fToken;
     TPatternMatchTerminalNode* fNode;
     float fStrength = 1.0f;
-    int32_t fSlot = -1;
+    int64_t fSlot = kOffAgenda;  // agenda ticket
     bool fLinked = false;
     TActivation* fPrev = nullptr;
     TActivation* fNext = nullptr;
@@ -65,9 +67,11 @@ private:
 };
 
 // An ordered list of activations that owns them. Item 0 is the head. The
-// items are stored head-last in one array, so the frequent cases (a new
-// activation at the head for depth-first, firing the head) touch only its
-// end; every activation knows its slot, so it is found without searching.
+// items are stored head-last in a double-ended array, so both frequent
+// insertions (at the head for depth-first, at the tail for breadth-first)
+// and firing the head touch only an end; every activation keeps its slot
+// as a ticket relative to a moving base, so it is found without searching
+// and only insertions inside the array renumber (the shorter side).
 class TActivationAgenda {
 public:
     TActivationAgenda() = default;
@@ -93,9 +97,10 @@ public:
 
 private:
     size_t Slot(int index) const noexcept { return fItems.size() - 1 - size_t(index); }
-    void Renumber(size_t from);
+    void Number(size_t from, size_t to);
 
-    std::vector<TActivation*> fItems;  // fItems.back() is item 0
+    std::deque<TActivation*> fItems;  // fItems.back() is item 0
+    int64_t fBase = 0;                // ticket of fItems[0]
 };
 
 class TIEAgenda : public TActivationAgenda {
