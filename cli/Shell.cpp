@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "packages/MatchesFunction.h"
 #include "parser/InputCompleteness.h"
 #include "values/Exceptions.h"
 
@@ -54,6 +55,8 @@ TShell::TShell()
     e.SetParserMaxErrors(20);
     e.SetTypeChecks(TTypeChecks{TTypeCheck::tcStatic, TTypeCheck::tcDynamic});
     e.SetFuzzyEqualsThreshold(0.01);
+    // The consoles' engines carry the function that shows a rule's partial matches.
+    IUserFunction(new TMatchesFunction(e))->AddReasoner(&e);
     e.OnPrintOut = [](TInferenceEngine&, const std::string&, const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
     };

@@ -47,7 +47,11 @@ int TInferenceEngine::Run(int maxRules) {
             if (fFacts.Count() > factMax) factMax = fFacts.Count();
             if (fAgenda.Count() > agendaMax) agendaMax = fAgenda.Count();
         }
+        TPatternMatchTerminalNode* node = a->Node();
         FreeActivation(a);
+        // A one-shot rule fires once until the next reset: its other
+        // activations go with its first firing.
+        if (rule.OneShot() && node) node->RemoveAll();
         ++fired;
     }
 

@@ -1,0 +1,100 @@
+// The engine's run loop through the language: watch lines and their order,
+// limits, halt, statistics, events, rule base duplicates and `matches`.
+#include <gtest/gtest.h>
+
+#include "core/InferenceEngine.h"
+#include "packages/MatchesFunction.h"
+#include "values/Exceptions.h"
+
+using namespace ie;
+
+namespace {
+
+class EngineRun : public ::testing::Test {
+protected:
+    EngineRun() {
+        engine.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& t) {
+            for (char c : t)
+                if (c != '\r') out += c;
+        };
+    }
+    std::string Run(const std::string& text) {
+        out.clear();
+        try {
+            engine.ParseString(text);
+        } catch (const std::exception& e) {
+            out += std::string("ERROR: ") + e.what();
+        }
+        return out;
+    }
+    TInferenceEngine engine;
+    std::string out;
+};
+
+const char* kRules =
+    "(deftemplate n (slot v))"
+    "(defrule count (declare (salience 5)) ?f <- (n (v ?v&:(< ?v 3))) => (modify ?f (v (+ ?v 1))))"
+    "(defrule done (n (v 3)) => (printout t \"done\" crlf))";
+
+TEST_F(EngineRun, WatchLinesFollowTheFiringOrder) {
+    Run(kRules);
+    Run("(watch rules) (watch activations) (reset) (assert (n (v 2)))");
+    EXPECT_EQ(out, "TRUE\nTRUE\nTRUE\n==> Activation: count : f-1\n<Fact-1>\n");
+    EXPECT_EQ(Run("(run)"),
+              "FIRE 0 count f-1\n<== Activation: count : f-1\n==> Activation: done : f-1\n"
+              "FIRE 1 done f-1\ndone\n<== Activation: done : f-1\n2\n");
+}
+
+TEST_F(EngineRun, LimitsHaltAndStatistics) {
+    Run(kRules);
+    Run("(reset) (assert (n (v 0)))");
+    EXPECT_EQ(Run("(run 1)"), "1\n");
+    EXPECT_EQ(Run("(run 0)"), "0\n");
+    Run("(watch statistics)");
+    std::string r = Run("(run)");
+    EXPECT_NE(r.find("3 rules fired.     Run time is "), std::string::npos) << r;
+    EXPECT_NE(r.find(" mean number of activations ("), std::string::npos) << r;
+    // A run that fires nothing writes no statistics.
+    EXPECT_EQ(Run("(run)"), "0\n");
+    // halt stops after the firing rule's own actions; the count includes it.
+    Run("(defrule stop (declare (salience 100)) (n (v 1)) => (halt))");
+    Run("(reset) (assert (n (v 0)))");
+    EXPECT_EQ(Run("(unwatch statistics) (run)"), "TRUE\n2\n");
+}
+
+TEST_F(EngineRun, EventsAndOneShot) {
+    std::string log;
+    engine.OnStartInference = [&](TInferenceEngine&) { log += "start "; };
+    engine.OnEndInference = [&](TInferenceEngine&, int n) { log += "end" + std::to_string(n) + " "; };
+    engine.OnRuleFired = [&](TInferenceEngine&, TRule& r) { log += r.RuleName() + " "; };
+    EXPECT_EQ(engine.Run(), 0);
+    EXPECT_EQ(log, "start end0 ");
+    Run("(defrule once (declare (salience 1)) (x ?) =>)");
+    engine.FindRule("once")->SetOneShot(true);
+    Run("(reset) (assert (x 1) (x 2))");
+    log.clear();
+    EXPECT_EQ(engine.Run(), 1);
+    EXPECT_EQ(log, "start once end1 ");
+}
+
+TEST_F(EngineRun, RuleDuplicatesAndFailedRulesLeaveNothing) {
+    Run("(defrule r (a) =>) (defrule r (b) =>)");
+    EXPECT_EQ(engine.RuleCount(), 1);
+    engine.SetDuplicateConstructs(TDuplicateConstructs::dcError);
+    EXPECT_EQ(Run("(defrule r (c) =>)"), "ERROR: Duplicate Rules defined with same name: \"r\"");
+    Run("(defrule bad (a ?x) => (");
+    EXPECT_EQ(engine.FindRule("bad"), nullptr);
+}
+
+TEST_F(EngineRun, MatchesShowsMemoriesAndActivations) {
+    IUserFunction(new TMatchesFunction(engine))->AddReasoner(&engine);
+    Run("(deftemplate a (slot x)) (deftemplate b (slot x)) (defrule r (a (x ?x)) (b (x ?x)) =>)");
+    Run("(assert (a (x 1)) (b (x 1)) (a (x 2)))");
+    EXPECT_EQ(Run("(matches r)"),
+              "Matches for Pattern\n(f-1) (f-3)\nMatches for Pattern\n(f-2)\n"
+              "Partial Matches for ALL CEs (only shows matches that still have activations)\n"
+              "f-1, f-2 (1.0000)\nActivations\nf-1, f-2\n");
+    EXPECT_EQ(Run("(matches zz)").find("No Rule exists with name: zz") != std::string::npos, true);
+}
+
+}  // namespace
