@@ -84,8 +84,9 @@ std::string TInferenceEngine::SaveToString() {
     for (const IUserFunction& fn : UserFunctions())
         if (fn->IsInterpreted()) functions += Entry(fn->PrintForm());
 
-    int ruleCount = 0;
+    const int ruleCount = RuleCount();
     std::string rules;
+    for (TRule* r : Rules()) rules += Entry(fParser->PrintRule(*r));
 
     std::string factSets;
     for (const auto& set : fFactSets) factSets += Entry(set->PrintForm());
