@@ -35,31 +35,29 @@ bool TInferenceEngine::AddFactTemplate(const IFactTemplate& tpl) {
     // Replace: the old template's facts and rules are re-created from their
     // text against the new definition.
     if (OnRemoveFactTemplate) OnRemoveFactTemplate(*this, old);
-    std::vector<std::string> texts;
-    for (int i = fFacts.Count() - 1; i >= 0; --i) {
-        if (i >= fFacts.Count()) continue;
-        TRef<TFact> f = fFacts.At(i);
-        if (f->Template() != old) continue;
-        texts.insert(texts.begin(), "(assert " + f->PrintForm(false) + ")");
-    }
+    std::vector<std::string> factTexts;
+    for (const auto& f : fFacts.Items())
+        if (f->Template() == old) factTexts.push_back(f->PrintForm(false));
     for (int i = fFacts.Count() - 1; i >= 0; --i)
         if (i < fFacts.Count() && fFacts.At(i)->Template() == old) Retract(i);
     std::vector<std::string> ruleTexts = RemoveRulesUsingTemplate(*old);
     ClearFactSetEntries(name);
     fTemplates.Put(name, tpl);
-    texts.insert(texts.end(), ruleTexts.begin(), ruleTexts.end());
-    ReparseDependents(name, texts);
+    ReparseDependents(factTexts, ruleTexts);
     return true;
 }
 
-void TInferenceEngine::ReparseDependents(const std::string&, const std::vector<std::string>& texts) {
-    for (const std::string& text : texts) {
+// A single item that no longer fits the new definition is dropped; nothing
+// is printed (the facts are asserted directly, rules print nothing).
+void TInferenceEngine::ReparseDependents(const std::vector<std::string>& factTexts,
+                                         const std::vector<std::string>& ruleTexts) {
+    for (const std::string& text : factTexts) {
         try {
-            ParseString(text);
+            AssertString(text);
         } catch (const std::exception&) {
-            // A single item that no longer fits the new definition is dropped.
         }
     }
+    for (const std::string& text : ruleTexts) ParseStringIgnoringErrors(text);
 }
 
 void TInferenceEngine::RemoveFactTemplate(const std::string& name) {

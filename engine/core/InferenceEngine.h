@@ -352,7 +352,7 @@ private:
     void NetworkClearFacts();
     void NetworkClear();
     // Re-creates the facts and rules that depend on a replaced template.
-    void ReparseDependents(const std::string& templateName, const std::vector<std::string>& texts);
+    void ReparseDependents(const std::vector<std::string>& factTexts, const std::vector<std::string>& ruleTexts);
     void ParseStringIgnoringErrors(const std::string& text);
     void ClearFactSetEntries(const std::string& templateName);
     // Sets a fuzzy type's equality threshold and automatic terms.

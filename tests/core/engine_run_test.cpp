@@ -86,6 +86,14 @@ TEST_F(EngineRun, RuleDuplicatesAndFailedRulesLeaveNothing) {
     EXPECT_EQ(engine.FindRule("bad"), nullptr);
 }
 
+TEST_F(EngineRun, ReplacingATemplateKeepsItsFactsAndRulesSilently) {
+    Run("(deftemplate p (slot a (default 1))) (assert (p (a 5))) (defrule r (p (a ?x)) => (printout t \"a=\" ?x crlf))");
+    EXPECT_EQ(Run("(deftemplate p (slot a) (slot b (default 7)))"), "");
+    ASSERT_NE(engine.FactByIndex(2), nullptr);
+    EXPECT_EQ(engine.FactByIndex(2)->PrintForm(false), "(p (a 5) (b 7))");
+    EXPECT_EQ(Run("(run)"), "a=5\n1\n");
+}
+
 TEST_F(EngineRun, MatchesShowsMemoriesAndActivations) {
     IUserFunction(new TMatchesFunction(engine))->AddReasoner(&engine);
     Run("(deftemplate a (slot x)) (deftemplate b (slot x)) (defrule r (a (x ?x)) (b (x ?x)) =>)");
