@@ -145,6 +145,9 @@ public:
     // the match strength reaches the variable's threshold; against a number,
     // when the membership there is above it; never against other kinds.
     bool MatchesValue(const TIEValue& other) const;
+    // The match degree against another value (the network's fuzzy comparison):
+    // the strength against a fuzzy value, the membership at a number.
+    double MatchStrength(const TIEValue& other) const override;
 
 protected:
     // A new, unlinked instance of the set's own class.

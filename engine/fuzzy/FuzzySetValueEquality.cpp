@@ -34,4 +34,10 @@ bool TFuzzySet::MatchesValue(const TIEValue& other) const {
     return false;
 }
 
+double TFuzzySet::MatchStrength(const TIEValue& other) const {
+    if (const TFuzzySet* s = SetOfValue(other)) return MatchStrength(*s);
+    if (other.Is(TIEType::dtInteger) || other.Is(TIEType::dtFloat)) return Membership(other.AsNumeric());
+    return Equals(other) ? 1.0 : 0.0;
+}
+
 }  // namespace ie
