@@ -114,9 +114,7 @@ IIEValue TAssertFunction::Execute(TFunctionCall& call, TIEContext* context) {
         TRef<IFact> given = v->AsFact();
         auto* fact = dynamic_cast<TFact*>(given.Get());
         if (!fact) throw EIEException("Fact Template is missing");
-        TRef<TFact> copy = fact->Clone();
-        copy->ResolveValues(context);
-        last = engine.Assert(copy);
+        last = engine.Assert(fact->Instantiate(context));
     }
     return last < 0 ? FalseValue() : FactIdValue(last);
 }
