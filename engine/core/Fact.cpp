@@ -178,6 +178,11 @@ void TFact::SetSlotValue(const TIEName& name, const IIEValue& value) {
     if (!fTemplate) TemplateMissing();
     const int pos = fTemplate->SlotIndex(name);
     if (pos < 0) throw EIEException(Format("No such slot name: \"%s\"", name));
+    SetSlotValueAt(pos, value);
+}
+
+void TFact::SetSlotValueAt(int pos, const IIEValue& value) {
+    if (!fTemplate) TemplateMissing();
     const TFactSlot& slot = *fTemplate->Slot(pos);
     IIEValue v = value ? value : NilValue();
     IFactOwner* engine = fTemplate->Owner();

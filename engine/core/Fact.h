@@ -48,6 +48,8 @@ public:
     // read as a fuzzy expression, anything else refused raises the slot's
     // type error text.
     void SetSlotValue(const TIEName& name, const IIEValue& value);
+    // SetSlotValue for the slot at a position of the template.
+    void SetSlotValueAt(int position, const IIEValue& value);
 
     // ---- slots by position (template order)
     int SlotCount() const noexcept { return int(fValues.size()); }
