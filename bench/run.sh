@@ -11,7 +11,7 @@ if [ "${1:-}" = "-n" ]; then runs=$2; shift 2; fi
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIE_TESTS=OFF >/dev/null
 cmake --build build/release --target ie -j"$(nproc)" >/dev/null
-ie=build/release/ie
+ie=build/release/cli/ie
 
 printf '%-26s %9s %8s %9s %8s %9s  %s\n' program median_s target rss_MiB ref_MiB fired result
 while IFS='|' read -r prog expected target refmem; do

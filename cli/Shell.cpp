@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/IOStreams.h"
 #include "packages/MatchesFunction.h"
 #include "parser/InputCompleteness.h"
 #include "values/Exceptions.h"
@@ -102,6 +103,20 @@ void TShell::Submit(const std::string& text) {
         fExitStatus = 1;
     }
     std::fflush(stdout);
+}
+
+void TShell::Quit() {
+    try {
+        fEngine->IOStreams().DribbleOff();
+        fEngine->IOStreams().Clear();
+    } catch (...) {
+        // Closing is best effort: the output already written stays.
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(fExitStatus);
 }
 
 void TShell::RunFile(const std::string& fileName) {

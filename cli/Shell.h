@@ -24,6 +24,11 @@ public:
     int Interactive();
 
     int ExitStatus() const noexcept { return fExitStatus; }
+    // Ends the process at once with the exit status: the engine's open files
+    // and capture file are closed and standard output and error flushed, but
+    // the engine's memory is left to the operating system (freeing a large
+    // network object by object costs as much as a short run).
+    [[noreturn]] void Quit();
     bool ExitRequested() const noexcept { return fExitRequested || fEngine->ExitRequested(); }
     TInferenceEngine& Engine() noexcept { return *fEngine; }
 

@@ -57,12 +57,12 @@ int main(int argc, char** argv) {
         std::stringstream all;
         all << std::cin.rdbuf();
         shell.Submit(all.str());
-        return shell.ExitStatus();
+        shell.Quit();
     }
     for (const auto& [isFile, item] : inputs) {
         if (isFile) shell.RunFile(item);
         else shell.Submit(item);
         if (shell.ExitRequested()) break;
     }
-    return shell.ExitStatus();
+    shell.Quit();
 }

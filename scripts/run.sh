@@ -9,4 +9,4 @@ cmake --build build/release --target ie -j"$(nproc)" >/dev/null
 if [ $# -eq 0 ]; then
   set -- examples/animals.clp
 fi
-exec build/release/ie "$@"
+exec build/release/cli/ie "$@"

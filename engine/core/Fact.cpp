@@ -46,6 +46,51 @@ IIEValue ResolveValue(const IIEValue& value, TIEContext* context) {
     return MakeList(out);
 }
 
+namespace {
+// ResolveValue(CopyStoredValue(value)) without the copy of what evaluation
+// replaces anyway: variables and calls are evaluated in place (a copied call
+// would evaluate the same function on the same arguments), constants are
+// copied as CopyStoredValue copies them.
+IIEValue ResolveCopy(const IIEValue& value, TIEContext* context) {
+    if (!value || IsSharedConstant(value.Get())) return ResolveValue(value, context);
+    const TIEType k = value->DType();
+    if (k == TIEType::dtVariable || k == TIEType::dtMultiVariable) return value->Evaluate(context);
+    if (k == TIEType::dtFunCall) {
+        IIEValue r = value->Evaluate(context);
+        // A call value without a call evaluates to itself: answer a copy.
+        return r.Get() == value.Get() ? CopyStoredValue(value) : r;
+    }
+    if (k != TIEType::dtList) return CopyStoredValue(value);
+    const TValueVector* list = value->RawList();
+    bool any = false;
+    if (list)
+        for (const IIEValue& e : *list)
+            if (e && (NeedsResolution(e->DType()) || e->Is(TIEType::dtList))) any = true;
+    if (!any) return CopyStoredValue(value);
+    // The copied list's items are shallow clones (sharing calls and lists),
+    // so evaluating an item of the original is evaluating the clone.
+    IValueVector out(new TValueVector());
+    out->Reserve(list->Count());
+    for (const IIEValue& e : *list) {
+        if (!e) {
+            out->Add(e);
+        } else if (e->Is(TIEType::dtList)) {
+            out->Add(ResolveValue(e->Clone(), context));
+        } else if (!NeedsResolution(e->DType())) {
+            out->Add(e->Clone());
+        } else {
+            IIEValue r = e->Evaluate(context);
+            if (r.Get() == e.Get()) r = e->Clone();
+            if (r && r->Is(TIEType::dtList) && !e->Is(TIEType::dtVariable) && r->RawList())
+                out->AddAll(*r->RawList());
+            else
+                out->Add(r);
+        }
+    }
+    return MakeList(out);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- life
 
 TFact::TFact(IFactTemplate tpl) : fTemplate(std::move(tpl)) {
@@ -133,6 +178,11 @@ void TFact::SetSlotValue(const TIEName& name, const IIEValue& value) {
     if (!fTemplate) TemplateMissing();
     const int pos = fTemplate->SlotIndex(name);
     if (pos < 0) throw EIEException(Format("No such slot name: \"%s\"", name));
+    SetSlotValueAt(pos, value);
+}
+
+void TFact::SetSlotValueAt(int pos, const IIEValue& value) {
+    if (!fTemplate) TemplateMissing();
     const TFactSlot& slot = *fTemplate->Slot(pos);
     IIEValue v = value ? value : NilValue();
     IFactOwner* engine = fTemplate->Owner();
@@ -160,7 +210,7 @@ uint32_t TFact::ValueHash() const {
     if (!fHashValid) {
         uint32_t h = 0;
         for (int i = 0; i < SlotCount(); ++i)
-            if (const IIEValue& v = ValueAt(i)) h = FullStringHash(v->PrintForm(), h);
+            if (const IIEValue& v = ValueAt(i)) h = HashPrintForm(*v, h);
         fValueHash = h;
         fHashValid = true;
     }
@@ -198,6 +248,21 @@ bool TFact::FactEquals(const IFact& other) const {
 TRef<TFact> TFact::Clone() const {
     TRef<TFact> copy(new TFact(fTemplate));
     copy->Assign(*this);
+    return copy;
+}
+
+TRef<TFact> TFact::Instantiate(TIEContext* context) const {
+    if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+    TRef<TFact> copy(new TFact(fTemplate));
+    copy->fLayout = fLayout;
+    copy->fValues.resize(fValues.size());
+    copy->fIndex = fIndex;
+    copy->fTag = fTag;
+    for (size_t i = 0; i < fValues.size(); ++i) {
+        const IIEValue& v = fValues[i];
+        // An unset slot resolves a copy of its default, as a clone would.
+        copy->fValues[i] = v ? ResolveCopy(v, context) : ResolveValue(copy->ValueAt(int(i)), context);
+    }
     return copy;
 }
 

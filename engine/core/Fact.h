@@ -48,6 +48,8 @@ public:
     // read as a fuzzy expression, anything else refused raises the slot's
     // type error text.
     void SetSlotValue(const TIEName& name, const IIEValue& value);
+    // SetSlotValue for the slot at a position of the template.
+    void SetSlotValueAt(int position, const IIEValue& value);
 
     // ---- slots by position (template order)
     int SlotCount() const noexcept { return int(fValues.size()); }
@@ -73,6 +75,9 @@ public:
     bool Equals(const TFact* other) const;
     // A fact with copies of every value, the index and the tag.
     TRef<TFact> Clone() const;
+    // The fact Clone() followed by ResolveValues(context) gives, without
+    // copying the calls and variables that evaluation replaces.
+    TRef<TFact> Instantiate(TIEContext* context) const;
     // A fact sharing this fact's value objects (for the matcher's split copies).
     TRef<TFact> ShallowCopy() const;
     // Copies template, values, index and tag; a fact of another engine is

@@ -10,10 +10,80 @@ namespace {
 bool IsFuzzy(const TFact& f) { return f.Template() && f.Template()->HasFuzzySlots(); }
 }  // namespace
 
+// ---------------------------------------------------------------- TFactHashIndex
+
+void TFactHashIndex::Grow() {
+    std::vector<TSlot> old = std::move(fSlots);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    fSlots.assign(size, TSlot());
+    fMask = size - 1;
+    fShift = 32;
+    for (size_t n = size; n > 1; n >>= 1) --fShift;
+    for (const TSlot& s : old)
+        if (s.Fact) {
+            size_t i = Home(s.Hash);
+            while (fSlots[i].Fact) i = (i + 1) & fMask;
+            fSlots[i] = s;
+        }
+}
+
+void TFactHashIndex::Insert(uint32_t hash, TFact* fact) {
+    if (size_t(fCount + 1) * 2 > fSlots.size()) Grow();
+    size_t i = Home(hash);
+    while (fSlots[i].Fact) i = (i + 1) & fMask;
+    fSlots[i] = TSlot{hash, fact};
+    ++fCount;
+}
+
+// Backward-shift deletion: later entries of the probe run move up so that
+// no run has a hole before its end (there are no tombstones).
+void TFactHashIndex::EraseAt(size_t i) {
+    size_t hole = i;
+    for (size_t j = (i + 1) & fMask; fSlots[j].Fact; j = (j + 1) & fMask) {
+        const size_t home = Home(fSlots[j].Hash);
+        // The entry may fill the hole when its home is not inside (hole, j].
+        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            fSlots[hole] = fSlots[j];
+            hole = j;
+        }
+    }
+    fSlots[hole] = TSlot();
+    --fCount;
+}
+
+bool TFactHashIndex::Erase(uint32_t hash, TFact* fact) {
+    if (fSlots.empty()) return false;
+    for (size_t i = Home(hash); fSlots[i].Fact; i = (i + 1) & fMask)
+        if (fSlots[i].Fact == fact) {
+            EraseAt(i);
+            return true;
+        }
+    return false;
+}
+
+bool TFactHashIndex::EraseAnywhere(TFact* fact) {
+    for (size_t i = 0; i < fSlots.size(); ++i)
+        if (fSlots[i].Fact == fact) {
+            EraseAt(i);
+            return true;
+        }
+    return false;
+}
+
+void TFactHashIndex::Clear() {
+    fSlots.clear();
+    fMask = 0;
+    fShift = 32;
+    fCount = 0;
+}
+
+// ---------------------------------------------------------------- TFacts
+
 void TFacts::IndexFact(TFact* f) {
     if (!fCache) return;
     if (IsFuzzy(*f)) fFuzzyFacts.push_back(f);
-    else fByHash.emplace(f->HashCode(), f);
+    else fByHash.Insert(f->HashCode(), f);
 }
 
 void TFacts::UnindexFact(TFact* f) {
@@ -23,18 +93,9 @@ void TFacts::UnindexFact(TFact* f) {
         if (it != fFuzzyFacts.end()) fFuzzyFacts.erase(it);
         return;
     }
-    auto range = fByHash.equal_range(f->HashCode());
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == f) {
-            fByHash.erase(it);
-            return;
-        }
-    // The hash code changed since indexing (a fact modified in place): search all.
-    for (auto it = fByHash.begin(); it != fByHash.end(); ++it)
-        if (it->second == f) {
-            fByHash.erase(it);
-            return;
-        }
+    // The hash code may have changed since indexing (a fact changed in place
+    // outside a change bracket): then every entry is searched.
+    if (!fByHash.Erase(f->HashCode(), f)) fByHash.EraseAnywhere(f);
 }
 
 void TFacts::Append(const TRef<TFact>& fact) {
@@ -77,7 +138,7 @@ bool TFacts::EndChange(TFact& fact) {
 void TFacts::Clear() {
     fChanging.clear();
     fFacts.clear();
-    fByHash.clear();
+    fByHash.Clear();
     fFuzzyFacts.clear();
 }
 
@@ -105,17 +166,17 @@ TFact* TFacts::FindEqual(const TFact& fact) const {
             if (f->Equals(&fact)) return f;
         return nullptr;
     }
-    auto range = fByHash.equal_range(fact.HashCode());
     TFact* best = nullptr;
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->Equals(&fact) && (!best || it->second->FactIndex() < best->FactIndex())) best = it->second;
+    fByHash.ForEach(fact.HashCode(), [&](TFact* f) {
+        if ((!best || f->FactIndex() < best->FactIndex()) && f->Equals(&fact)) best = f;
+    });
     return best;
 }
 
 void TFacts::SetCacheHashCodes(bool on) {
     if (on == fCache) return;
     fCache = on;
-    fByHash.clear();
+    fByHash.Clear();
     fFuzzyFacts.clear();
     if (on)
         for (const auto& f : fFacts) {

@@ -3,12 +3,50 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/Fact.h"
 
 namespace ie {
+
+// Facts filed by hash code in one flat array (open addressing, linear
+// probing, at most half full): a lookup touches one run of adjacent slots
+// and reads a fact only when its hash code matches, and filing allocates
+// nothing but the occasional doubling.
+class TFactHashIndex {
+public:
+    int Count() const noexcept { return fCount; }
+    void Insert(uint32_t hash, TFact* fact);
+    // Removes the entry of the fact filed under the hash; false when absent.
+    bool Erase(uint32_t hash, TFact* fact);
+    // Removes the fact's entry whatever hash it was filed under.
+    bool EraseAnywhere(TFact* fact);
+    void Clear();
+    // Calls f(fact) for every fact filed under the hash.
+    template <class F>
+    void ForEach(uint32_t hash, F&& f) const {
+        if (fSlots.empty()) return;
+        for (size_t i = Home(hash);; i = (i + 1) & fMask) {
+            const TSlot& s = fSlots[i];
+            if (!s.Fact) return;
+            if (s.Hash == hash) f(s.Fact);
+        }
+    }
+
+private:
+    struct TSlot {
+        uint32_t Hash = 0;
+        TFact* Fact = nullptr;
+    };
+    size_t Home(uint32_t hash) const noexcept { return size_t((hash * 0x9E3779B9u) >> fShift); }
+    void Grow();
+    void EraseAt(size_t i);
+
+    std::vector<TSlot> fSlots;
+    size_t fMask = 0;
+    int fShift = 32;
+    int fCount = 0;
+};
 
 class TFacts {
 public:
@@ -50,7 +88,7 @@ private:
     void UnindexFact(TFact* f);
 
     std::vector<TRef<TFact>> fFacts;
-    std::unordered_multimap<uint32_t, TFact*> fByHash;
+    TFactHashIndex fByHash;
     std::vector<TFact*> fFuzzyFacts;
     // Facts inside a change bracket, with their nesting depth.
     std::vector<std::pair<TFact*, int>> fChanging;

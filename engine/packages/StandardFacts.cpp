@@ -67,28 +67,37 @@ IIEValue FuzzyValueFor(const TFactSlot& slot, const IIEValue& value) {
 // Applies one "(slot value...)" argument to a fact (modify step 3). The
 // argument is evaluated here; its item 0 names the slot, the rest is the
 // value. Fuzzy slots convert item 1 first when `fuzzy` is set.
+// A value to store in a slot: a value nobody else holds (the fresh result
+// of a call) is stored as it is, anything shared is copied.
+IIEValue StoredValue(IIEValue v) {
+    if (v->RefCount() == 1 && !v->Is(TIEType::dtList) && !v->Is(TIEType::dtFunCall)) return v;
+    return CopyStoredValue(v);
+}
+
 void ApplySlotArgument(TFact& fact, const TFunctionCall& call, int i, TIEContext* context, bool fuzzy) {
     const IIEValue pair = Arg(call, i, context);
     const IValueVector items = pair->AsList();
-    const std::string name = TextOf(items->Item(0));
-    const TFactSlot* slot = fact.Template() ? fact.Template()->FindSlot(name) : nullptr;
-    if (!slot) throw EIEException(Format("No such slot name: \"%s\"", name));
+    const IIEValue& head = items->Item(0);
+    const std::string name = head && head->Is(TIEType::dtAtom) ? head->Text() : TextOf(head);
+    const int pos = fact.Template() ? fact.Template()->SlotIndex(name) : -1;
+    if (pos < 0) throw EIEException(Format("No such slot name: \"%s\"", name));
+    const TFactSlot* slot = fact.Template()->Slot(pos).Get();
     IIEValue first = items->Count() > 1 ? items->Item(1)->Evaluate(context) : NilValue();
     if (!first) first = NilValue();
     if (fuzzy && slot->IsFuzzy()) first = FuzzyValueFor(*slot, first);
     IIEValue value;
     if (!slot->IsMultislot() || first->Is(TIEType::dtList)) {
-        value = CopyStoredValue(first);
+        value = StoredValue(std::move(first));
     } else {
         IValueVector list(new TValueVector());
-        list->Add(CopyStoredValue(first));
+        list->Add(StoredValue(std::move(first)));
         for (int k = 2; k < items->Count(); ++k) {
             IIEValue v = items->Item(k)->Evaluate(context);
-            list->Add(CopyStoredValue(v ? v : NilValue()));
+            list->Add(StoredValue(v ? std::move(v) : NilValue()));
         }
         value = MakeList(list);
     }
-    fact.SetSlotValue(name, value);
+    fact.SetSlotValueAt(pos, value);
 }
 
 // TRUE/FALSE of the language's duplication flag: the negation of the property.
@@ -114,9 +123,7 @@ IIEValue TAssertFunction::Execute(TFunctionCall& call, TIEContext* context) {
         TRef<IFact> given = v->AsFact();
         auto* fact = dynamic_cast<TFact*>(given.Get());
         if (!fact) throw EIEException("Fact Template is missing");
-        TRef<TFact> copy = fact->Clone();
-        copy->ResolveValues(context);
-        last = engine.Assert(copy);
+        last = engine.Assert(fact->Instantiate(context));
     }
     return last < 0 ? FalseValue() : FactIdValue(last);
 }

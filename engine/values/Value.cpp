@@ -360,6 +360,59 @@ static std::string QuoteString(const std::string& s) {
     return out;
 }
 
+namespace {
+inline uint32_t HashChars(const char* b, const char* e, uint32_t h) {
+    for (; b != e; ++b) h = h * 31u + static_cast<unsigned char>(*b);
+    return h;
+}
+
+inline uint32_t HashText(const std::string& s, uint32_t h) { return HashChars(s.data(), s.data() + s.size(), h); }
+
+// The decimal digits std::to_string gives, without the string.
+inline uint32_t HashDecimal(int32_t v, uint32_t h) {
+    char buf[12];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    uint32_t u = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+    do {
+        *--p = char('0' + u % 10u);
+        u /= 10u;
+    } while (u != 0);
+    if (v < 0) *--p = '-';
+    return HashChars(p, end, h);
+}
+}  // namespace
+
+uint32_t HashPrintForm(const TIEValue& v, uint32_t h) {
+    switch (v.DType()) {
+    case TIEType::dtNone: return h;
+    case TIEType::dtAtom:
+    case TIEType::dtSlot:
+    case TIEType::dtMultiSlot: return HashText(v.Text(), h);
+    case TIEType::dtString: {
+        // As QuoteString prints it: backslashes and quotes escaped.
+        h = h * 31u + '"';
+        for (char c : v.Text()) {
+            if (c == '\\' || c == '"') h = h * 31u + '\\';
+            h = h * 31u + static_cast<unsigned char>(c);
+        }
+        return h * 31u + '"';
+    }
+    case TIEType::dtInteger: return HashDecimal(v.RawInteger(), h);
+    case TIEType::dtVariable: return HashText(v.Text(), h * 31u + '?');
+    case TIEType::dtMultiVariable: return HashText(v.Text(), (h * 31u + '$') * 31u + '?');
+    case TIEType::dtList: {
+        if (const TValueVector* list = v.RawList())
+            for (const IIEValue& item : *list) {
+                if (item) h = HashPrintForm(*item, h);
+                h = h * 31u + ' ';
+            }
+        return h;
+    }
+    default: return HashText(v.PrintForm(), h);
+    }
+}
+
 std::string TIEValue::PrintForm() const {
     switch (fType) {
     case TIEType::dtNone: return std::string();

@@ -181,6 +181,13 @@ IIEValue MakeList(IValueVector list);
 // over every (length div 8)-th character.
 uint32_t StringHash(const std::string& s);
 
+// The hash h*31+c over every character, continued from `seed` over the
+// value's printed form (PrintForm), without building the text for atoms,
+// strings, numbers, variables and multifields. Because the hash runs over
+// characters, hashing several values one after the other gives the hash of
+// their printed forms concatenated.
+uint32_t HashPrintForm(const TIEValue& value, uint32_t seed);
+
 // The run time's "%.4f" ("." always the decimal separator).
 std::string FloatToText4(double v);
 

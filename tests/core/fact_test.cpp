@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "core/Fact.h"
+#include "core/FactBase.h"
 #include "support/FakeEngine.h"
 
 using namespace ie;
@@ -252,4 +257,52 @@ TEST(FactSlotRef, ReadsByPositionPerLayout) {
     a->AddSlot("u", MakeInteger(9));  // new layout: the position is looked up again
     EXPECT_EQ(ref.Read(*fa)->PrintForm(), "1");
     EXPECT_EQ(TSlotRef("missing").Read(*fa), nullptr);
+}
+
+// The fact base's flat hash index against a reference multimap: crowded
+// hash codes (long probe runs that wrap around the array), removals from
+// the middle of runs, growth, and removal of an entry filed under a hash
+// code the fact no longer has.
+TEST(FactHashIndex, AgreesWithAReferenceUnderInsertAndErase) {
+    std::vector<TRef<TFact>> facts;
+    for (int i = 0; i < 600; ++i) facts.emplace_back(new TFact());
+    TFactHashIndex index;
+    std::multimap<uint32_t, TFact*> reference;
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    auto hashOf = [](int i) { return i % 3 == 0 ? uint32_t(i % 5) : uint32_t(i) * 2654435761u; };
+    auto check = [&](uint32_t h) {
+        std::multiset<TFact*> got, want;
+        index.ForEach(h, [&](TFact* f) { got.insert(f); });
+        auto range = reference.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it) want.insert(it->second);
+        EXPECT_EQ(got, want) << "hash " << h;
+    };
+    std::vector<int> filed;
+    for (int round = 0; round < 3000; ++round) {
+        if (filed.empty() || next() % 3 != 0) {
+            const int i = int(next() % facts.size());
+            if (std::find(filed.begin(), filed.end(), i) != filed.end()) continue;
+            index.Insert(hashOf(i), facts[size_t(i)].Get());
+            reference.emplace(hashOf(i), facts[size_t(i)].Get());
+            filed.push_back(i);
+        } else {
+            const size_t k = next() % filed.size();
+            const int i = filed[k];
+            filed.erase(filed.begin() + long(k));
+            if (i % 7 == 0) EXPECT_TRUE(index.EraseAnywhere(facts[size_t(i)].Get()));
+            else EXPECT_TRUE(index.Erase(hashOf(i), facts[size_t(i)].Get()));
+            for (auto it = reference.begin(); it != reference.end(); ++it)
+                if (it->second == facts[size_t(i)].Get()) {
+                    reference.erase(it);
+                    break;
+                }
+            EXPECT_FALSE(index.Erase(hashOf(i), facts[size_t(i)].Get()));
+        }
+        if (round % 50 == 0)
+            for (uint32_t h = 0; h < 5; ++h) check(h);
+        if (round % 97 == 0 && !filed.empty()) check(hashOf(filed.front()));
+    }
+    EXPECT_EQ(index.Count(), int(reference.size()));
+    for (int i : filed) check(hashOf(i));
 }

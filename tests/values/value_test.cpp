@@ -165,3 +165,30 @@ TEST(ValueVector, IndexErrorsAndKindSetText) {
     EXPECT_THROW(v.Item(0), EListError);
     EXPECT_EQ(KindSetText({TIEType::dtAtom, TIEType::dtMultiSlot}, ", ", true), "[Atom, MultiSlot]");
 }
+
+// The fact hash runs over printed forms; the text-free hash must give the
+// number the printed text gives, for every kind and continued from any seed.
+TEST(Value, PrintFormHashMatchesTheHashOfThePrintedText) {
+    auto textHash = [](const std::string& s, uint32_t h) {
+        for (unsigned char c : s) h = h * 31u + c;
+        return h;
+    };
+    IValueVector inner(new TValueVector());
+    inner->Add(MakeInteger(-5));
+    inner->Add(MakeString("q\"\\"));
+    IValueVector outer(new TValueVector());
+    outer->Add(MakeAtom("a"));
+    outer->Add(IIEValue());
+    outer->Add(MakeList(inner));
+    outer->Add(MakeFloat(2.5));
+    const IIEValue cases[] = {
+        MakeAtom("abc"), NilValue(), MakeString(""), MakeString("say \"hi\" \\ back"),
+        MakeInteger(0), MakeInteger(-7), MakeInteger(2147483647), MakeInteger(int32_t(-2147483647 - 1)),
+        MakeFloat(-3.25), Text("x", TIEType::dtVariable), Text("rest", TIEType::dtMultiVariable),
+        IIEValue(new TIEValue(12, TIEType::dtFactId)), MakeList(outer), EmptyListValue(),
+        IIEValue(new TIEValue()),
+    };
+    for (const IIEValue& v : cases)
+        for (uint32_t seed : {0u, 12345u})
+            EXPECT_EQ(HashPrintForm(*v, seed), textHash(v->PrintForm(), seed)) << v->PrintForm();
+}
