@@ -473,17 +473,17 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
 }
 
 template <class F>
-void TJoinNode::ForRight(const TIEToken& left, F&& visit) {
+void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
-    if (fHashed) fRight.ForKey(LeftKey(left), check);
+    if (fHashed) fRight.ForKey(key, check);
     else if (Nested) fRight.ForBucket(left.HashCode(), check);
     else fRight.ForAll(check);
 }
 
 template <class F>
-void TJoinNode::ForLeft(const TIEToken& right, F&& visit) {
+void TJoinNode::ForLeft(const TIEToken& right, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* l) { return Matches(*l, right) ? visit(l) : true; };
-    if (fHashed) fLeft.ForKey(RightKey(right), check);
+    if (fHashed) fLeft.ForKey(key, check);
     else if (Nested) {
         if (right.Parent()) fLeft.ForBucket(right.Parent()->HashCode(), check);
     } else fLeft.ForAll(check);
@@ -528,11 +528,12 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TIEToken* s = fLeft.Find(*token);
             if (!s) return;
             TTokenRef keep(s);
+            const uint32_t key = StoredKey(*s);
             fLeft.Remove(s);
             if (fNegated) {
                 if (s->NegatedCount == 0) PassExtended(s, TTokenAction::taRemove);
             } else {
-                ForRight(*s, [&](TIEToken* r) {
+                ForRight(*s, key, [&](TIEToken* r) {
                     PassCombined(s, r, TTokenAction::taRemove);
                     return !fUnique;
                 });
@@ -541,9 +542,10 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         }
         TIEToken* s = Store(fLeft, token, true);
         TTokenRef keep(s);
+        const uint32_t key = StoredKey(*s);
         if (fNegated) {
             int32_t n = 0;
-            ForRight(*s, [&](TIEToken*) {
+            ForRight(*s, key, [&](TIEToken*) {
                 ++n;
                 return true;
             });
@@ -551,7 +553,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             if (n == 0) PassExtended(s, action);
             return;
         }
-        ForRight(*s, [&](TIEToken* r) {
+        ForRight(*s, key, [&](TIEToken* r) {
             PassCombined(s, r, action);
             return !fUnique;
         });
@@ -564,8 +566,9 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TIEToken* r = fRight.Find(*token);
             if (!r) return;
             TTokenRef keep(r);
+            const uint32_t key = StoredKey(*r);
             fRight.Remove(r);
-            ForLeft(*r, [&](TIEToken* l) {
+            ForLeft(*r, key, [&](TIEToken* l) {
                 if (fNegated) {
                     if (--l->NegatedCount == 0) PassExtended(l, TTokenAction::taAdd);
                 } else {
@@ -578,7 +581,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         }
         TIEToken* r = Store(fRight, token, false);
         TTokenRef keep(r);
-        ForLeft(*r, [&](TIEToken* l) {
+        ForLeft(*r, StoredKey(*r), [&](TIEToken* l) {
             if (fNegated) {
                 if (l->NegatedCount++ == 0) PassExtended(l, TTokenAction::taRemove);
             } else if (!fUnique || l->NegatedCount++ == 0) {
@@ -764,7 +767,7 @@ void TJoinNode::Outputs(std::vector<TTokenRef>& out) {
             if (l->NegatedCount == 0) out.emplace_back(TIEToken::New(l, &ph, &ph, 0, l->Strength()));
             return true;
         }
-        ForRight(*l, [&](TIEToken* r) {
+        ForRight(*l, StoredKey(*l), [&](TIEToken* r) {
             out.emplace_back(TIEToken::New(l, r->Fact(), r->Source(), r->Variant(), std::min(l->Strength(), r->Strength())));
             return !fUnique;
         });

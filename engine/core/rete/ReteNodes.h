@@ -199,10 +199,12 @@ private:
     uint32_t RightKey(const TIEToken& t) const;
     bool Matches(const TIEToken& left, const TIEToken& right);
     bool CallsPassFrom(const TIEToken& left, TFact* right);
+    // `key`: the join key of the token (ignored by an unkeyed join).
     template <class F>
-    void ForRight(const TIEToken& left, F&& visit);
+    void ForRight(const TIEToken& left, uint32_t key, F&& visit);
     template <class F>
-    void ForLeft(const TIEToken& right, F&& visit);
+    void ForLeft(const TIEToken& right, uint32_t key, F&& visit);
+    uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
     void PassCombined(TIEToken* left, TIEToken* right, TTokenAction action);
     void PassExtended(TIEToken* left, TTokenAction action);

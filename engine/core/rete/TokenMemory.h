@@ -82,6 +82,9 @@ public:
             }
     }
 
+    // The key a stored token is filed under (keyed memories only).
+    static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
+
     // The fact lists of the tokens, one bucket per line.
     std::string Text() const;
     int HashKey() const noexcept { return fHashKey; }
