@@ -1,5 +1,7 @@
 #include "core/Context.h"
 
+#include "core/Fact.h"
+
 #include "values/Exceptions.h"
 #include "values/Format.h"
 #include "values/ValueVector.h"
@@ -121,8 +123,19 @@ TRef<TIEValue> TBindingInfo::EvaluateIn(TIEContext* context) const {
     if (FactIndex == count && context->Fact()) fact = context->Fact();
     else if (token && FactIndex >= 0 && FactIndex < count) fact = token->FactAt(FactIndex);
     if (!fact) throw EIEException(Format("Corrupted Binding, variable not found: %s", Description()));
-    if (SlotIndex == kPatternMarker) return IIEValue(new TIEValue(fact->FactIndex(), TIEType::dtFactId));
-    IIEValue v = fact->SlotValueByName(SlotIndex);
+    static const std::string patternMarker(kPatternMarker);
+    if (SlotIndex == patternMarker) return IIEValue(new TIEValue(fact->FactIndex(), TIEType::dtFactId));
+    // TFact is the one fact class; read by cached position, not by name.
+    const TFact& f = static_cast<const TFact&>(*fact);
+    const TIEValue* v = nullptr;
+    if (f.Template()) {
+        const TSlotLayout& layout = f.CurrentLayout();
+        if (layout.Serial() != fLayoutSerial) {
+            fPosition = layout.IndexOf(SlotIndex);
+            fLayoutSerial = layout.Serial();
+        }
+        if (fPosition >= 0) v = f.ValueAt(fPosition).Get();
+    }
     if (!v) throw EIEException(Format("Corrupted Binding, variable not found: %s", SlotIndex));
     if (SubIndex != -1) {
         TValueVector* list = v->RawList();
@@ -130,7 +143,7 @@ TRef<TIEValue> TBindingInfo::EvaluateIn(TIEContext* context) const {
             throw EIEException(Format("Corrupted Binding, variable not found: %s", SlotIndex));
         return (*list)[SubIndex];
     }
-    return v;
+    return IIEValue(const_cast<TIEValue*>(v));
 }
 
 }  // namespace ie

@@ -52,6 +52,12 @@ public:
     TIEObject* CloneObject() const override { return new TBindingInfo(*this); }
     std::string ValuePrintForm() const override { return "<" + ClassName() + ": " + Description() + ">"; }
     TRef<TIEValue> EvaluateIn(TIEContext* context) const override;
+
+private:
+    // The slot's position in facts of the layout last read (by serial): a
+    // binding is read from facts of one template over and over.
+    mutable uint64_t fLayoutSerial = 0;
+    mutable int32_t fPosition = -1;
 };
 
 // A named binding with its value.

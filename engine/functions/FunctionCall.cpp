@@ -46,7 +46,16 @@ void TFunctionCall::DeleteArgument(int index) {
 
 IIEValue TFunctionCall::Eval(int index, TIEContext* context) const {
     const IIEValue& a = fArgs[size_t(index)];
-    return a ? a->Evaluate(context) : NilValue();
+    if (!a) return NilValue();
+    // A variable of a rule's pattern (a binding object) is read straight
+    // from the matched fact: objects that are no binding answer nullptr and
+    // stand for themselves, as TIEValue::Evaluate has it.
+    if (context && a->DType() == TIEType::dtObject) {
+        if (TIEObject* obj = a->AsObject())
+            if (IIEValue r = obj->EvaluateIn(context)) return r;
+        return a;
+    }
+    return a->Evaluate(context);
 }
 
 IIEValue TFunctionCall::Evaluate(TIEContext* context) {

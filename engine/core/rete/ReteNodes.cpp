@@ -389,59 +389,71 @@ std::string TJoinNode::Description() const {
 }
 
 void TJoinNode::Setup(int hashKey) {
-    // Hash on the first whole-slot equality, else on the first element
-    // equality; that test moves to the front and the key lookup settles it.
-    auto find = [&](TJoinTestType type) -> int {
-        for (size_t i = 0; i < fTests.size(); ++i)
-            if (auto* j = dynamic_cast<TIEJoinTest*>(fTests[i].get()))
-                if (j->SlotTestType() == TSlotTestType::sttEquals && j->JoinTestType() == type) return int(i);
-        return -1;
-    };
-    int key = Nested ? -1 : find(TJoinTestType::tstSlot);
-    if (key < 0 && !Nested) key = find(TJoinTestType::tstMultiSlot);
-    fHashed = key >= 0;
-    fFirstTest = 0;
-    if (fHashed) {
-        std::rotate(fTests.begin(), fTests.begin() + key, fTests.begin() + key + 1);
-        auto* j = static_cast<TIEJoinTest*>(fTests[0].get());
-        fLeftKey.Slot.SetName(j->LeftIndex());
-        fLeftKey.Sub = j->JoinTestType() == TJoinTestType::tstSlot ? -1 : j->LeftSubIndex();
-        fLeftKey.TokenIndex = j->TokenIndex();
-        fRightKey.Slot.SetName(j->RightIndex());
-        fRightKey.Sub = j->JoinTestType() == TJoinTestType::tstSlot ? -1 : j->RightSubIndex();
-        fFirstTest = 1;
-    }
+    // Hash on every equality join test (whole slots and multifield
+    // elements); those tests stay in place and are re-checked per pair, as
+    // different keys may share a hash. A nested join pairs by parent token.
+    fKey.clear();
+    fJoinTests.clear();
+    fCallTests.clear();
+    for (const auto& t : fTests)
+        if (auto* j = dynamic_cast<const TIEJoinTest*>(t.get()); !j) {
+            fCallTests.push_back(t.get());
+        } else {
+            fJoinTests.push_back(j);
+            if (Nested || j->SlotTestType() != TSlotTestType::sttEquals) continue;
+            const bool whole = j->JoinTestType() == TJoinTestType::tstSlot;
+            TKeyPart& k = fKey.emplace_back();
+            k.Left.Slot.SetName(j->LeftIndex());
+            k.Left.Sub = whole ? -1 : j->LeftSubIndex();
+            k.Left.TokenIndex = j->TokenIndex();
+            k.Right.Slot.SetName(j->RightIndex());
+            k.Right.Sub = whole ? -1 : j->RightSubIndex();
+        }
+    fHashed = !fKey.empty();
     fLeft.Setup(fHashed, hashKey);
     fRight.Setup(fHashed, hashKey);
 }
 
-const TIEValue* TJoinNode::LeftKey(const TIEToken& t) const {
-    const TFact* f = t.TFactAt(fLeftKey.TokenIndex);
-    return f ? ElementOf(fLeftKey.Slot.Read(*f), fLeftKey.Sub) : nullptr;
+namespace {
+// Equal values hash alike (TIEValue::HashCode agrees with Equals); a
+// missing value counts as 0.
+inline uint32_t KeyMix(uint32_t h, const TIEValue* v) noexcept {
+    const uint32_t x = v ? v->HashCode() : 0u;
+    return (h ^ x) * 0x01000193u + (x >> 7);
+}
+}  // namespace
+
+uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
+    uint32_t h = 0x811c9dc5u;
+    for (const TKeyPart& k : fKey) {
+        const TFact* f = t.TFactAt(k.Left.TokenIndex);
+        h = KeyMix(h, f ? ElementOf(k.Left.Slot.Read(*f), k.Left.Sub) : nullptr);
+    }
+    return h;
 }
 
-const TIEValue* TJoinNode::RightKey(const TIEToken& t) const {
-    return ElementOf(fRightKey.Slot.Read(*t.Fact()), fRightKey.Sub);
+uint32_t TJoinNode::RightKey(const TIEToken& t) const {
+    uint32_t h = 0x811c9dc5u;
+    const TFact& f = *t.Fact();
+    for (const TKeyPart& k : fKey) h = KeyMix(h, ElementOf(k.Right.Slot.Read(f), k.Right.Sub));
+    return h;
 }
 
 bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
-    const size_t n = fTests.size();
-    if (fFirstTest >= n) return true;
+    if (fTests.empty()) return true;
     if (!fHasCalls) {
-        for (size_t i = fFirstTest; i < n; ++i) {
-            auto* j = static_cast<const TIEJoinTest*>(fTests[i].get());
-            if (!j->Test(right.Fact(), left.TFactAt(j->TokenIndex()))) return false;
-        }
+        const TFact* r = right.Fact();
+        for (const TIEJoinTest* j : fJoinTests)
+            if (!j->Test(r, left.TFactAt(j->TokenIndex()))) return false;
         return true;
     }
     return CallsPassFrom(left, right.Fact());
 }
 
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
-    for (size_t i = fFirstTest; i < fTests.size(); ++i)
-        if (auto* j = dynamic_cast<const TIEJoinTest*>(fTests[i].get()))
-            if (!j->Test(right, left.TFactAt(j->TokenIndex()))) return false;
+    for (const TIEJoinTest* j : fJoinTests)
+        if (!j->Test(right, left.TFactAt(j->TokenIndex()))) return false;
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();
     IFact* oldFact = ctx.Fact();
@@ -449,8 +461,7 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     ctx.SetFact(right);
     bool ok = true;
     try {
-        for (size_t i = fFirstTest; i < fTests.size() && ok; ++i)
-            if (!dynamic_cast<const TIEJoinTest*>(fTests[i].get())) ok = fTests[i]->Evaluate(&ctx);
+        for (size_t i = 0; i < fCallTests.size() && ok; ++i) ok = fCallTests[i]->Evaluate(&ctx);
     } catch (...) {
         ctx.SetToken(oldToken);
         ctx.SetFact(oldFact);
@@ -462,17 +473,17 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
 }
 
 template <class F>
-void TJoinNode::ForRight(const TIEToken& left, F&& visit) {
+void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
-    if (fHashed) fRight.ForKey(LeftKey(left), check);
+    if (fHashed) fRight.ForKey(key, check);
     else if (Nested) fRight.ForBucket(left.HashCode(), check);
     else fRight.ForAll(check);
 }
 
 template <class F>
-void TJoinNode::ForLeft(const TIEToken& right, F&& visit) {
+void TJoinNode::ForLeft(const TIEToken& right, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* l) { return Matches(*l, right) ? visit(l) : true; };
-    if (fHashed) fLeft.ForKey(RightKey(right), check);
+    if (fHashed) fLeft.ForKey(key, check);
     else if (Nested) {
         if (right.Parent()) fLeft.ForBucket(right.Parent()->HashCode(), check);
     } else fLeft.ForAll(check);
@@ -482,10 +493,10 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     TTokenRef own(token->Stored() ? token->Copy() : token);
     TIEToken* t = own.Get();
     if (left) {
-        memory.Add(t, fHashed ? LeftKey(*t) : nullptr, t->HashCode());
+        memory.Add(t, fHashed ? LeftKey(*t) : 0u, t->HashCode());
     } else {
         const int32_t hash = Nested ? (t->Parent() ? t->Parent()->HashCode() : 0) : t->Fact()->FactIndex();
-        memory.Add(t, fHashed ? RightKey(*t) : nullptr, hash);
+        memory.Add(t, fHashed ? RightKey(*t) : 0u, hash);
     }
     return t;
 }
@@ -517,11 +528,12 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TIEToken* s = fLeft.Find(*token);
             if (!s) return;
             TTokenRef keep(s);
+            const uint32_t key = StoredKey(*s);
             fLeft.Remove(s);
             if (fNegated) {
                 if (s->NegatedCount == 0) PassExtended(s, TTokenAction::taRemove);
             } else {
-                ForRight(*s, [&](TIEToken* r) {
+                ForRight(*s, key, [&](TIEToken* r) {
                     PassCombined(s, r, TTokenAction::taRemove);
                     return !fUnique;
                 });
@@ -530,9 +542,10 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         }
         TIEToken* s = Store(fLeft, token, true);
         TTokenRef keep(s);
+        const uint32_t key = StoredKey(*s);
         if (fNegated) {
             int32_t n = 0;
-            ForRight(*s, [&](TIEToken*) {
+            ForRight(*s, key, [&](TIEToken*) {
                 ++n;
                 return true;
             });
@@ -540,7 +553,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             if (n == 0) PassExtended(s, action);
             return;
         }
-        ForRight(*s, [&](TIEToken* r) {
+        ForRight(*s, key, [&](TIEToken* r) {
             PassCombined(s, r, action);
             return !fUnique;
         });
@@ -553,8 +566,9 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TIEToken* r = fRight.Find(*token);
             if (!r) return;
             TTokenRef keep(r);
+            const uint32_t key = StoredKey(*r);
             fRight.Remove(r);
-            ForLeft(*r, [&](TIEToken* l) {
+            ForLeft(*r, key, [&](TIEToken* l) {
                 if (fNegated) {
                     if (--l->NegatedCount == 0) PassExtended(l, TTokenAction::taAdd);
                 } else {
@@ -567,7 +581,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         }
         TIEToken* r = Store(fRight, token, false);
         TTokenRef keep(r);
-        ForLeft(*r, [&](TIEToken* l) {
+        ForLeft(*r, StoredKey(*r), [&](TIEToken* l) {
             if (fNegated) {
                 if (l->NegatedCount++ == 0) PassExtended(l, TTokenAction::taRemove);
             } else if (!fUnique || l->NegatedCount++ == 0) {
@@ -753,7 +767,7 @@ void TJoinNode::Outputs(std::vector<TTokenRef>& out) {
             if (l->NegatedCount == 0) out.emplace_back(TIEToken::New(l, &ph, &ph, 0, l->Strength()));
             return true;
         }
-        ForRight(*l, [&](TIEToken* r) {
+        ForRight(*l, StoredKey(*l), [&](TIEToken* r) {
             out.emplace_back(TIEToken::New(l, r->Fact(), r->Source(), r->Variant(), std::min(l->Strength(), r->Strength())));
             return !fUnique;
         });

@@ -191,14 +191,20 @@ private:
         int32_t Sub = -1;
         int32_t TokenIndex = -1;  // left side: position of the fact
     };
-    const TIEValue* LeftKey(const TIEToken& t) const;
-    const TIEValue* RightKey(const TIEToken& t) const;
+    // One equality join test as a key part: the slot read on each side.
+    struct TKeyPart {
+        TSide Left, Right;
+    };
+    uint32_t LeftKey(const TIEToken& t) const;
+    uint32_t RightKey(const TIEToken& t) const;
     bool Matches(const TIEToken& left, const TIEToken& right);
     bool CallsPassFrom(const TIEToken& left, TFact* right);
+    // `key`: the join key of the token (ignored by an unkeyed join).
     template <class F>
-    void ForRight(const TIEToken& left, F&& visit);
+    void ForRight(const TIEToken& left, uint32_t key, F&& visit);
     template <class F>
-    void ForLeft(const TIEToken& right, F&& visit);
+    void ForLeft(const TIEToken& right, uint32_t key, F&& visit);
+    uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
     void PassCombined(TIEToken* left, TIEToken* right, TTokenAction action);
     void PassExtended(TIEToken* left, TTokenAction action);
@@ -209,8 +215,13 @@ private:
     bool fUnique;
     int32_t fProduced = 0;
     bool fHashed = false;
-    TSide fLeftKey, fRightKey;
-    size_t fFirstTest = 0;  // the hashed test is settled by the key lookup
+    // Every equality join test, hashed together: the memories file tokens
+    // under the combined hash, so a lookup meets (nearly) only real partners.
+    std::vector<TKeyPart> fKey;
+    // The join tests, unwrapped once (the pair loop does no casts).
+    std::vector<const TIEJoinTest*> fJoinTests;
+    // The other tests (calls), evaluated in the network's context.
+    std::vector<TIESlotTest*> fCallTests;
     TTokenMemory fLeft, fRight;
 };
 

@@ -21,18 +21,17 @@ thread_local TListPool gLists;
 inline size_t Spread(uint32_t h) noexcept { return size_t(h) * 0x9e3779b1u >> 7; }
 }  // namespace
 
-const TTokenMemory::TList* TTokenMemory::FindKey(const TIEValue* key) const {
+const TTokenMemory::TList* TTokenMemory::FindKey(uint32_t h) const {
     if (fKeys.empty()) return nullptr;
-    const uint32_t h = KeyHash(key);
     const size_t mask = fKeys.size() - 1;
     for (size_t i = Spread(h) & mask;; i = (i + 1) & mask) {
         const TList* l = fKeys[i];
         if (!l) return nullptr;
-        if (l->Hash == h && KeyEquals(l->Key.Get(), key)) return l;
+        if (l->Hash == h) return l;
     }
 }
 
-TTokenMemory::TList* TTokenMemory::AddKey(const TIEValue* key) {
+TTokenMemory::TList* TTokenMemory::AddKey(uint32_t key) {
     if (TList* l = const_cast<TList*>(FindKey(key))) return l;
     if ((fKeyCount + 1) * 2 > fKeys.size()) {
         std::vector<TList*> old(std::max<size_t>(16, fKeys.size() * 2), nullptr);
@@ -55,8 +54,7 @@ TTokenMemory::TList* TTokenMemory::AddKey(const TIEValue* key) {
     mem = gLists.free.back();
     gLists.free.pop_back();
     auto* l = new (mem) TList();
-    l->Key = IIEValue(const_cast<TIEValue*>(key));
-    l->Hash = KeyHash(key);
+    l->Hash = key;
     const size_t mask = fKeys.size() - 1;
     size_t i = Spread(l->Hash) & mask;
     while (fKeys[i]) i = (i + 1) & mask;
@@ -152,7 +150,7 @@ void TTokenMemory::IdErase(TIEToken* t) {
     t->fIdNext = nullptr;
 }
 
-void TTokenMemory::Add(TIEToken* t, const TIEValue* key, int32_t bucketHash) {
+void TTokenMemory::Add(TIEToken* t, uint32_t key, int32_t bucketHash) {
     t->AddRef();
     t->fMemory = this;
     if (fKeyed) {

@@ -1,7 +1,8 @@
 // A join memory: the tokens stored at one input of a join, listed per join
-// key in arrival order. A memory whose join compares a slot for equality is
-// keyed on that slot's value, so a join visits exactly the tokens with an
-// equal key; a memory without such a test spreads its tokens over HashKey
+// key in arrival order. A memory whose join compares slots for equality is
+// keyed on the hash of all those slots' values together, so a join visits
+// only the tokens whose key hashes alike (the join's tests then settle hash
+// collisions); a memory without such a test spreads its tokens over HashKey
 // buckets by hash code (the order in which an unkeyed join visits them).
 // Every token is also filed by its identity (its facts), so a removal finds
 // the stored token in constant time.
@@ -27,7 +28,8 @@ public:
     bool Keyed() const noexcept { return fKeyed; }
 
     // Files a token that no other memory holds (the memory takes a reference).
-    void Add(TIEToken* token, const TIEValue* key, int32_t bucketHash);
+    // `key` is the join key hash (keyed memories only).
+    void Add(TIEToken* token, uint32_t key, int32_t bucketHash);
     // The stored token with the same facts; nullptr when none.
     TIEToken* Find(const TIEToken& like) const;
     // Unlinks a stored token and drops the memory's reference.
@@ -39,7 +41,7 @@ public:
     // The tokens filed under the key, in arrival order; `visit` answers
     // false to stop.
     template <class F>
-    void ForKey(const TIEValue* key, F&& visit) const {
+    void ForKey(uint32_t key, F&& visit) const {
         const TList* list = FindKey(key);
         if (!list) return;
         for (TIEToken* t = list->Head; t;) {
@@ -80,6 +82,9 @@ public:
             }
     }
 
+    // The key a stored token is filed under (keyed memories only).
+    static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
+
     // The fact lists of the tokens, one bucket per line.
     std::string Text() const;
     int HashKey() const noexcept { return fHashKey; }
@@ -88,16 +93,10 @@ private:
     struct TList {
         TIEToken* Head = nullptr;
         TIEToken* Tail = nullptr;
-        IIEValue Key;        // kept alive while tokens are filed under it
         uint32_t Hash = 0;
     };
-    static uint32_t KeyHash(const TIEValue* key) noexcept { return key ? key->HashCode() : 0u; }
-    static bool KeyEquals(const TIEValue* a, const TIEValue* b) noexcept {
-        if (!a || !b) return a == b;
-        return a == b || a->Equals(b);
-    }
-    const TList* FindKey(const TIEValue* key) const;
-    TList* AddKey(const TIEValue* key);
+    const TList* FindKey(uint32_t key) const;
+    TList* AddKey(uint32_t key);
     void EraseKey(TList* list);
 
     size_t BucketOf(int32_t hash) const noexcept {
