@@ -99,7 +99,7 @@ TEST_F(EngineRun, MatchesShowsMemoriesAndActivations) {
     Run("(deftemplate a (slot x)) (deftemplate b (slot x)) (defrule r (a (x ?x)) (b (x ?x)) =>)");
     Run("(assert (a (x 1)) (b (x 1)) (a (x 2)))");
     EXPECT_EQ(Run("(matches r)"),
-              "Matches for Pattern\n(f-1) (f-3)\nMatches for Pattern\n(f-2)\n"
+              "Matches for Pattern\n(f-1)\n(f-3)\nMatches for Pattern\n(f-2)\n"
               "Partial Matches for ALL CEs (only shows matches that still have activations)\n"
               "f-1, f-2 (1.0000)\nActivations\nf-1, f-2\n");
     EXPECT_EQ(Run("(matches zz)").find("No Rule exists with name: zz") != std::string::npos, true);

@@ -219,11 +219,16 @@ std::string TTokenMemory::Text() const {
         line += "(" + t->FactList() + ")";
     };
     if (fKeyed) {
+        // One line per key, keys in the order their first token arrived
+        // (by its newest fact's index), so the text does not depend on hashing.
+        std::vector<const TList*> keys;
         for (const TList* list : fKeys)
-            if (list) {
-                const size_t b = BucketOf(int32_t(list->Hash));
-                for (TIEToken* t = list->Head; t; t = t->fNext) add(b, t);
-            }
+            if (list && list->Head) keys.push_back(list);
+        auto first = [](const TList* l) { return l->Head->Fact() ? l->Head->Fact()->FactIndex() : -1; };
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const TList* a, const TList* b) { return first(a) < first(b); });
+        for (size_t k = 0; k < keys.size(); ++k)
+            for (TIEToken* t = keys[k]->Head; t; t = t->fNext) add(k, t);
     } else if (fCount > 0) {
         for (int b = fLow; b <= fHigh; ++b)
             for (TIEToken* t = fBuckets[size_t(b)].Head; t; t = t->fNext) add(size_t(b), t);
