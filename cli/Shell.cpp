@@ -135,7 +135,8 @@ int TShell::Interactive() {
     std::string historyFile;
     if (const char* home = std::getenv("HOME")) historyFile = std::string(home) + "/.ie_history";
     using_history();
-    if (!historyFile.empty()) read_history(historyFile.c_str());
+    // append_history needs the file: create it on the first session.
+    if (!historyFile.empty() && read_history(historyFile.c_str()) != 0) write_history(historyFile.c_str());
 
     std::string pending;
     for (;;) {
