@@ -48,6 +48,29 @@ TEST(ReteNegation, NotSequences) {
     EXPECT_EQ(g.LogText(), "==> r f-2,*");
 }
 
+// A left token stays held back while any blocker remains, whichever of
+// them goes first; keyed and call-tested negations alike.
+TEST(ReteNegation, HeldBackUntilTheLastBlockerGoes) {
+    for (const char* rule : {"(defrule r (a ?x) (not (b ?x)) => )",
+                             "(defrule r (a ?x) (not (b ?y&:(>= ?y ?x))) => )"}) {
+        SCOPED_TRACE(rule);
+        TRuleHarness h;
+        h.Defrule(rule);
+        h.Assert("(a 1)");
+        h.Assert("(a 5)");
+        IFactRef b1 = h.Assert("(b 5)");
+        IFactRef b2 = h.Assert("(b 5)");
+        IFactRef b3 = h.Assert("(b 1)");
+        EXPECT_EQ(h.AgendaText(), "");
+        h.Retract(b1);  // the first blocker found goes, another one holds
+        EXPECT_EQ(h.AgendaText(), "");
+        h.Retract(b2);
+        EXPECT_EQ(h.AgendaText(), "0 r f-2,*");
+        h.Retract(b3);
+        EXPECT_EQ(h.AgendaText(), "0 r f-1,* | 0 r f-2,*");
+    }
+}
+
 TEST(ReteNegation, FirstPatternNegatedStartsWithInitialFact) {
     TRuleHarness h;
     TRule& r = h.Defrule("(defrule r (not (a)) => (log fired))");

@@ -481,12 +481,25 @@ void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
 }
 
 template <class F>
-void TJoinNode::ForLeft(const TIEToken& right, uint32_t key, F&& visit) {
-    auto check = [&](TIEToken* l) { return Matches(*l, right) ? visit(l) : true; };
-    if (fHashed) fLeft.ForKey(key, check);
+void TJoinNode::ForLeftCandidates(const TIEToken& right, uint32_t key, F&& visit) {
+    if (fHashed) fLeft.ForKey(key, visit);
     else if (Nested) {
-        if (right.Parent()) fLeft.ForBucket(right.Parent()->HashCode(), check);
-    } else fLeft.ForAll(check);
+        if (right.Parent()) fLeft.ForBucket(right.Parent()->HashCode(), visit);
+    } else fLeft.ForAll(visit);
+}
+
+template <class F>
+void TJoinNode::ForLeft(const TIEToken& right, uint32_t key, F&& visit) {
+    ForLeftCandidates(right, key, [&](TIEToken* l) { return Matches(*l, right) ? visit(l) : true; });
+}
+
+TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key) {
+    TIEToken* blocker = nullptr;
+    ForRight(left, key, [&](TIEToken* r) {
+        blocker = r;
+        return false;
+    });
+    return blocker;
 }
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
@@ -531,7 +544,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             const uint32_t key = StoredKey(*s);
             fLeft.Remove(s);
             if (fNegated) {
-                if (s->NegatedCount == 0) PassExtended(s, TTokenAction::taRemove);
+                if (!s->Blocker) PassExtended(s, TTokenAction::taRemove);
             } else {
                 ForRight(*s, key, [&](TIEToken* r) {
                     PassCombined(s, r, TTokenAction::taRemove);
@@ -544,13 +557,8 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         TTokenRef keep(s);
         const uint32_t key = StoredKey(*s);
         if (fNegated) {
-            int32_t n = 0;
-            ForRight(*s, key, [&](TIEToken*) {
-                ++n;
-                return true;
-            });
-            s->NegatedCount = n;
-            if (n == 0) PassExtended(s, action);
+            s->Blocker = FindBlocker(*s, key);
+            if (!s->Blocker) PassExtended(s, action);
             return;
         }
         ForRight(*s, key, [&](TIEToken* r) {
@@ -568,25 +576,38 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TTokenRef keep(r);
             const uint32_t key = StoredKey(*r);
             fRight.Remove(r);
+            if (fNegated) {
+                // Only the left tokens this one blocked can become free.
+                ForLeftCandidates(*r, key, [&](TIEToken* l) {
+                    if (l->Blocker != r) return true;
+                    l->Blocker = FindBlocker(*l, StoredKey(*l));
+                    if (!l->Blocker) PassExtended(l, TTokenAction::taAdd);
+                    return true;
+                });
+                return;
+            }
             ForLeft(*r, key, [&](TIEToken* l) {
-                if (fNegated) {
-                    if (--l->NegatedCount == 0) PassExtended(l, TTokenAction::taAdd);
-                } else {
-                    if (fUnique) l->NegatedCount = 0;
-                    PassCombined(l, r, TTokenAction::taRemove);
-                }
+                if (fUnique) l->NegatedCount = 0;
+                PassCombined(l, r, TTokenAction::taRemove);
                 return true;
             });
             return;
         }
         TIEToken* r = Store(fRight, token, false);
         TTokenRef keep(r);
+        if (fNegated) {
+            // Tokens blocked already stay blocked: no test to run for them.
+            ForLeftCandidates(*r, StoredKey(*r), [&](TIEToken* l) {
+                if (!l->Blocker && Matches(*l, *r)) {
+                    l->Blocker = r;
+                    PassExtended(l, TTokenAction::taRemove);
+                }
+                return true;
+            });
+            return;
+        }
         ForLeft(*r, StoredKey(*r), [&](TIEToken* l) {
-            if (fNegated) {
-                if (l->NegatedCount++ == 0) PassExtended(l, TTokenAction::taRemove);
-            } else if (!fUnique || l->NegatedCount++ == 0) {
-                PassCombined(l, r, action);
-            }
+            if (!fUnique || l->NegatedCount++ == 0) PassCombined(l, r, action);
             return true;
         });
         return;
@@ -764,7 +785,7 @@ void TJoinNode::Outputs(std::vector<TTokenRef>& out) {
     TFact& ph = fRete.Placeholder();
     fLeft.ForAll([&](TIEToken* l) {
         if (fNegated) {
-            if (l->NegatedCount == 0) out.emplace_back(TIEToken::New(l, &ph, &ph, 0, l->Strength()));
+            if (!l->Blocker) out.emplace_back(TIEToken::New(l, &ph, &ph, 0, l->Strength()));
             return true;
         }
         ForRight(*l, StoredKey(*l), [&](TIEToken* r) {

@@ -204,6 +204,11 @@ private:
     void ForRight(const TIEToken& left, uint32_t key, F&& visit);
     template <class F>
     void ForLeft(const TIEToken& right, uint32_t key, F&& visit);
+    // The left tokens filed where `right` may match, without testing them.
+    template <class F>
+    void ForLeftCandidates(const TIEToken& right, uint32_t key, F&& visit);
+    // A negated join: the first stored right token that matches `left`.
+    TIEToken* FindBlocker(const TIEToken& left, uint32_t key);
     uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
     void PassCombined(TIEToken* left, TIEToken* right, TTokenAction action);

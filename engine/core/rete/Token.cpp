@@ -128,7 +128,7 @@ std::string TIEToken::FactList() const {
 
 std::string TIEToken::DebugForm(TTokenAction tag) const {
     std::string s = std::string(TokenActionName(tag)) + " cnt=" + std::to_string(fCount) +
-                    " negcnt=" + std::to_string(NegatedCount);
+                    " negcnt=" + std::to_string(Blocker ? 1 : NegatedCount);
     std::vector<const TIEToken*> links;
     for (const TIEToken* t = this; t; t = t->fParent) links.push_back(t);
     for (size_t i = links.size(); i-- > 0;) s += "\r\n" + (links[i]->fFact ? links[i]->fFact->PrintForm() : "");

@@ -62,6 +62,11 @@ public:
     // Matches counted by a negated join (the count of right tokens that
     // match this left token); unique joins count their matches here too.
     int32_t NegatedCount = 0;
+    // A negated join's left token: the first right token found that blocks
+    // it (nullptr: unblocked). One blocker is enough to hold the token back,
+    // so a lookup stops at the first and a removal re-scans only the left
+    // tokens the removed right token was blocking.
+    TIEToken* Blocker = nullptr;
 
     // Held by a join memory.
     bool Stored() const noexcept { return fMemory != nullptr; }
@@ -69,7 +74,7 @@ public:
     bool SameMatch(const TIEToken& other) const noexcept;
     // "f-1, f-4" (oldest first).
     std::string FactList() const;
-    // Tag name, " cnt=", count, " negcnt=", NegatedCount, then CR LF and
+    // Tag name, " cnt=", count, " negcnt=", NegatedCount (1 when blocked), then CR LF and
     // the printed fact per link.
     std::string DebugForm(TTokenAction tag) const;
 
