@@ -116,6 +116,20 @@ void TInferenceEngine::RuleChanged(TRule& rule) {
     if (rule.Filed) fNetwork->AddRule(rule);
 }
 
+// The network and the agenda hold the rule itself, not its name: only the
+// rule base's key changes.
+void TInferenceEngine::RuleRenaming(TRule& rule, const TIEName& newName) {
+    TRule* filed = nullptr;
+    if (!fRules.TryGet(rule.RuleName(), filed) || filed != &rule) return;
+    TRule* other = nullptr;
+    if (fRules.TryGet(newName, other) && other != &rule)
+        throw EIEException(Format("Duplicate Rules defined with same name: \"%s\"", newName));
+    fRules.Remove(rule.RuleName());
+    fRules.Put(newName, &rule);
+}
+
+std::string TInferenceEngine::PrintRule(const TRule& rule) { return fParser->PrintRule(rule); }
+
 std::vector<std::string> TInferenceEngine::RemoveRulesUsingTemplate(const TFactTemplate& tpl) {
     std::vector<std::string> texts;
     for (TRule* r : Rules()) {

@@ -349,6 +349,11 @@ IIEValue TInferenceEngine::ValueFromText(const std::string& text, TIEType kind) 
         if (v->Is(TIEType::dtList)) return v;
         return MakeList(IValueVector(new TValueVector({v})));
     }
+    case TIEType::dtFact: {
+        // Parsed only: the fact is not asserted and its variables stay unresolved.
+        TRef<TFact> fact = fParser->ParseFactText(text);
+        return IIEValue(new TIEValue(TRef<IFact>(fact.Get())));
+    }
     default: break;
     }
     const unsigned ordinal = unsigned(kind);

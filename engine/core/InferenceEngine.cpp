@@ -130,6 +130,16 @@ void TInferenceEngine::ParseString(const std::string& text) {
     ParseStream(stream);
 }
 
+std::unique_ptr<TRule> TInferenceEngine::ParseRuleText(const std::string& text) {
+    TStringStream stream(text);
+    TIEClipsStream lexer(&stream);
+    TEngineSymbols symbols(*this);
+    lexer.SetSymbolSource(&symbols);
+    TStreamSwap swap(*fParser, &lexer);
+    // ParseRule answers the rule; only the construct loop files it.
+    return fParser->ParseRule();
+}
+
 IIEValue TInferenceEngine::Eval(const std::string& text) {
     TStringStream stream(text);
     TIEClipsStream lexer(&stream);

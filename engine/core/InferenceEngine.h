@@ -217,6 +217,10 @@ public:
     void ActivationCreated(TActivation& activation) override;
     void ActivationRemoved(TActivation& activation) override;
     void RuleChanged(TRule& rule) override;
+    void RuleRenaming(TRule& rule, const TIEName& newName) override;
+    std::string PrintRule(const TRule& rule) override;
+    // Parses "(defrule ...)" with this engine without filing the rule.
+    std::unique_ptr<TRule> ParseRuleText(const std::string& text) override;
 
     // ---- modify in place (core/EngineModify.cpp)
     // A fact of the fact base changes its slot values but keeps its index.

@@ -30,6 +30,9 @@ TRule::~TRule() = default;
 
 void TRule::SetRuleName(const TIEName& name) {
     CheckConstructName(name);
+    if (name == fName) return;
+    // The rule base re-files first: a refused name leaves the rule as it was.
+    if (Filed && fEngine) fEngine->RuleRenaming(*this, name);
     fName = name;
     fRuleNameValue = nullptr;
 }
@@ -383,10 +386,18 @@ void TRule::Fire(const TIEToken& token) {
 void TRule::Assign(const TRule& source) {
     if (&source == this) return;
     if (!fEngine) NoEngine();
+    if (source.fEngine != fEngine) {
+        // Patterns and calls belong to their engine's templates and
+        // functions: the source is read again by this engine.
+        IRuleEngine* printer = source.fEngine ? source.fEngine : fEngine;
+        std::unique_ptr<TRule> copy = fEngine->ParseRuleText(printer->PrintRule(source));
+        Assign(*copy);
+        return;
+    }
     BeginUpdate();
     try {
-        fName = source.fName;
-        fRuleNameValue = nullptr;
+        // Through the rule base: a filed rule keeps its key in step.
+        SetRuleName(source.fName);
         fEnabled = source.fEnabled;
         fComment = source.fComment;
         fOneShot = source.fOneShot;
@@ -412,6 +423,22 @@ void TRule::Assign(const TRule& source) {
         throw;
     }
     EndUpdate();
+}
+
+// ---------------------------------------------------------------- text
+
+std::string TRule::Text() const {
+    if (!fEngine || (fPatterns.empty() && fActions.empty())) return std::string();
+    return fEngine->PrintRule(*this);
+}
+
+void TRule::Loaded() {
+    if (fText.empty()) return;
+    const std::string text = std::move(fText);
+    fText.clear();
+    if (!fEngine) NoEngine();
+    std::unique_ptr<TRule> parsed = fEngine->ParseRuleText(text);
+    Assign(*parsed);
 }
 
 }  // namespace ie

@@ -65,6 +65,16 @@ public:
     virtual void ActivationRemoved(TActivation& activation) = 0;
     // A filed rule changed (patterns, actions): recompile it.
     virtual void RuleChanged(TRule& rule) = 0;
+
+    // ---- the rule base and the rule printer
+    // The rule is about to take a new name: when it is filed, raises
+    // "Duplicate Rules defined with same name" if another filed rule has the
+    // name (nothing changes then), else files it under the new name.
+    virtual void RuleRenaming(TRule& rule, const TIEName& newName) = 0;
+    // The rule's printed form ("(defrule ...)").
+    virtual std::string PrintRule(const TRule& rule) = 0;
+    // A rule read from its text; it is not filed.
+    virtual std::unique_ptr<TRule> ParseRuleText(const std::string& text) = 0;
 };
 
 using TRuleFireEvent = std::function<void(TRule& sender, TIEContext& context)>;
@@ -81,6 +91,9 @@ public:
     // ---- properties
     const TIEName& RuleName() const noexcept { return fName; }
     // Raises the name check's "%s contains unexpected character: \"%c\"".
+    // A filed rule is re-filed under the new name; a name another filed
+    // rule holds raises "Duplicate Rules defined with same name: \"%s\""
+    // and leaves the rule as it was.
     void SetRuleName(const TIEName& name);
     const std::string& Comment() const noexcept { return fComment; }
     void SetComment(const std::string& c) { fComment = c; }
@@ -146,8 +159,20 @@ public:
     void Changed();
 
     // Copies name, flags, comment, patterns, actions and salience value
-    // from a rule of the same engine (inside one update).
+    // from a rule of the same engine (inside one update). A rule of another
+    // engine is printed and read back by this rule's engine first.
     void Assign(const TRule& source);
+
+    // ---- text (what stored forms carry in place of the rule's objects)
+    // The printed form when the rule has patterns or actions and an
+    // engine, else an empty text.
+    std::string Text() const;
+    // Keeps the text until Loaded.
+    void SetText(const std::string& text) { fText = text; }
+    // Reads the kept text with the engine into a rule of its own (not
+    // filed) and assigns it to this one; the kept text is cleared, also
+    // when reading fails. Nothing happens without a kept text.
+    void Loaded();
 
 private:
     void ProcessPattern(int index);
@@ -170,6 +195,7 @@ private:
     bool fChangePending = false;
     bool fFired = false;
     IIEValue fRuleNameValue;
+    std::string fText;  // kept by SetText until Loaded
 
     // Firing reuses one context while the rule's bindings stay the same:
     // the variables are filed once and only their values change.

@@ -16,7 +16,9 @@
 #include "core/rete/ReteNetwork.h"
 #include "functions/FunctionCall.h"
 #include "functions/UserFunction.h"
+#include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
+#include "parser/Streams.h"
 #include "values/Exceptions.h"
 #include "values/ValueVector.h"
 
@@ -89,6 +91,24 @@ public:
         }
     }
     void RuleChanged(TRule& rule) override { Net->AddRule(rule); }
+    // Rules are kept by position here, not by name.
+    void RuleRenaming(TRule&, const TIEName&) override {}
+    std::string PrintRule(const TRule& rule) override { return Engine.Parser().PrintRule(rule); }
+    std::unique_ptr<TRule> ParseRuleText(const std::string& text) override {
+        TStringStream stream(text);
+        TIEClipsStream lexer(&stream);
+        TIEClipsParser& parser = Engine.Parser();
+        TIEClipsStream* old = parser.Stream();
+        parser.SetStream(&lexer);
+        try {
+            std::unique_ptr<TRule> rule = parser.ParseRule();
+            parser.SetStream(old);
+            return rule;
+        } catch (...) {
+            parser.SetStream(old);
+            throw;
+        }
+    }
 
     // ---- IFactOwner
     const TIEContext* RootContextConst() const { return &const_cast<TInferenceEngine&>(Engine).RootContext(); }

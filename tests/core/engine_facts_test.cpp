@@ -120,4 +120,37 @@ TEST_F(EngineFacts, FactWithoutTemplateIsRefused) {
     }
 }
 
+// A fact read from text is a value only: parsed against the engine's
+// templates, neither resolved nor asserted.
+TEST_F(EngineFacts, ValueFromTextReadsOneFactWithoutAssertingIt) {
+    engine.ParseString("(deftemplate person (slot name) (slot age (default 0)))");
+    const std::string before = Listing();
+    events.clear();
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"(person (name \"x\") (age 3))", "(person (age 3) (name \"x\"))"},
+        {"(person (name y))", "(person (age 0) (name y))"},
+        {"(a 1 b)", "(a 1 b )"},
+        {"(person (name ?n))", "(person (age 0) (name ?n))"},
+    };
+    for (const auto& c : cases) {
+        IIEValue v = engine.ValueFromText(c.text, TIEType::dtFact);
+        ASSERT_TRUE(v && v->Is(TIEType::dtFact) && v->RawFact()) << c.text;
+        EXPECT_EQ(v->RawFact()->PrintForm(), c.printed) << c.text;
+        EXPECT_EQ(v->RawFact()->FactIndex(), -1) << c.text;
+    }
+    for (const char* bad : {"", "person", "(person (name", "(person (height 3))", "(1 2)"})
+        EXPECT_THROW(engine.ValueFromText(bad, TIEType::dtFact), EIEParseException) << bad;
+    try {
+        engine.ValueFromText("person", TIEType::dtFact);
+        FAIL();
+    } catch (const EIEParseException& e) {
+        EXPECT_STREQ(e.what(), "Parsing Error, Expected \"( <atom>\" in ParseFact at line 1: person ");
+    }
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(events, "");
+}
+
 }  // namespace
