@@ -214,6 +214,43 @@ TEST(ReteNetwork, SharingAndBuildTraces) {
     EXPECT_EQ(h.AgendaText(), "0 r2 f-1,f-2,f-3");
 }
 
+// The last join node of a rule.
+const TJoinNode* LastJoin(TRuleHarness& h, const TRule& rule) {
+    const TJoinNode* last = nullptr;
+    for (const TReteNode* n : *h.Net->RuleNodes(rule))
+        if (auto* j = dynamic_cast<const TJoinNode*>(n)) last = j;
+    return last;
+}
+
+// Joins of one alpha node with one right key keep the right tokens once,
+// unless one join feeds the other; matches and removals stay exact.
+TEST(ReteNetwork, RightMemoriesSharedBetweenIndependentJoins) {
+    TRuleHarness h;
+    TRule& p = h.Defrule("(defrule p (a ?x) (b ?x) => )");
+    h.Defrule("(defrule q (c ?x) (b ?x) => )");
+    TRule& n = h.Defrule("(defrule n (c ?x) (not (b ?x)) => )");
+    TRule& twice = h.Defrule("(defrule twice (a ?x) (b ?x) (b ?x) => )");
+    EXPECT_EQ(LastJoin(h, p)->RightSharers(), 3);
+    EXPECT_EQ(&LastJoin(h, p)->RightMemory(), &LastJoin(h, n)->RightMemory());
+    EXPECT_EQ(LastJoin(h, twice)->RightSharers(), 1);  // fed by p's join: its own memory
+
+    h.Assert("(a 1)");
+    h.Assert("(c 1)");
+    EXPECT_EQ(h.AgendaText(), "0 n f-2,*");
+    IFactRef b = h.Assert("(b 1)");
+    EXPECT_EQ(h.AgendaText(), "0 twice f-1,f-3,f-3 | 0 q f-2,f-3 | 0 p f-1,f-3");
+    EXPECT_EQ(LastJoin(h, p)->RightMemory().Count(), 1);
+    h.Retract(b);
+    EXPECT_EQ(h.AgendaText(), "0 n f-2,*");
+    EXPECT_EQ(LastJoin(h, p)->RightMemory().Count(), 0);
+    IFactRef b2 = h.Assert("(b 1)");
+    h.RemoveRule("q");
+    EXPECT_EQ(LastJoin(h, p)->RightSharers(), 2);
+    h.Retract(b2);
+    EXPECT_EQ(h.AgendaText(), "0 n f-2,*");
+    EXPECT_EQ(LastJoin(h, n)->RightMemory().Count(), 0);
+}
+
 TEST(ReteNetwork, TreeShowsRootsAndEdges) {
     TRuleHarness h;
     h.Defrule("(defrule r (a) => )");

@@ -57,6 +57,7 @@ private:
     IIEValue ResolveCall(const IIEValue& value, int index, bool& refersOther);
     void Use(TReteNode* node, bool fresh);
     TReteNode* Join(TReteNode* left, TPatternMatchNode* out, const TIEPattern& p, int index);
+    void ShareRightMemory(TJoinNode& join, const TPatternMatchNode& out);
     void Frontier(TReteNode* from, TReteNode* to, TCallType type);
 
     TReteNetwork& fNet;
@@ -225,6 +226,44 @@ TPatternMatchNode* TReteCompiler::AlphaChain(const TIEPattern& p, int index) {
     return node;
 }
 
+namespace {
+
+// Whether `target` feeds `from` through join and test nodes (any input).
+bool Feeds(const TReteNode* target, const TReteNode* from, std::vector<const TReteNode*>& seen) {
+    for (const TReteNode* in : from->Inputs()) {
+        if (in == target) return true;
+        if (!dynamic_cast<const TTestNode*>(in)) continue;  // alpha nodes end the walk
+        if (std::find(seen.begin(), seen.end(), in) != seen.end()) continue;
+        seen.push_back(in);
+        if (Feeds(target, in, seen)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A new join takes the right memory of another join of the same alpha node
+// with the same right key, unless one of the two feeds the other: a token
+// passing through the first would then meet the second's memory at a time
+// when the second had not yet filed (or had already dropped) it.
+void TReteCompiler::ShareRightMemory(TJoinNode& join, const TPatternMatchNode& out) {
+    if (join.Nested) return;
+    std::vector<const TJoinNode*> joins;
+    for (const TReteEdge& e : out.Edges())
+        if (auto* j = e.CallType == TCallType::ctRight ? dynamic_cast<const TJoinNode*>(e.To) : nullptr)
+            if (j != &join && !j->Nested) joins.push_back(j);
+    for (const TJoinNode* other : joins) {
+        // Every join already on that memory must be independent of this one.
+        bool independent = true;
+        for (const TJoinNode* j : joins) {
+            if (&j->RightMemory() != &other->RightMemory()) continue;
+            std::vector<const TReteNode*> seen;
+            if (Feeds(j, &join, seen)) independent = false;
+        }
+        if (independent && join.ShareRightMemory(*other)) return;
+    }
+}
+
 TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TIEPattern& p, int index) {
     const bool isTest = p.Name() == kTestPatternName;
     const bool backward = p.FactTemplate() && p.FactTemplate()->BackwardChaining() && !IsNeedName(p.Name());
@@ -284,6 +323,7 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
     if (join) {
         if (backward && !p.Explicit()) join->BackwardPattern = &p;
         join->Setup(fNet.HashKey);
+        ShareRightMemory(*join, *out);
     }
     fRule.BuildTrace += "+2";
     Use(n, true);

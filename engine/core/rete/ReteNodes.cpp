@@ -384,8 +384,24 @@ TJoinNode::TJoinNode(TReteNetwork& rete, bool negated, TRule* rule, bool unique)
 std::string TJoinNode::Description() const {
     std::string s = TTestNode::Description();
     if (fNegated) s += " *NEGATED*";
-    s += " Left Memory: " + fLeft.Text() + " Right Memory: " + fRight.Text();
+    s += " Left Memory: " + fLeft.Text() + " Right Memory: " + fRight->Text();
     return s;
+}
+
+TJoinNode::~TJoinNode() { --fRightMemory->Sharers; }
+
+bool TJoinNode::ShareRightMemory(const TJoinNode& other) {
+    if (Nested || other.Nested || fHashed != other.fHashed || fKey.size() != other.fKey.size()) return false;
+    if (fRight->HashKey() != other.fRight->HashKey() || !other.fRight->Empty()) return false;
+    for (size_t i = 0; i < fKey.size(); ++i) {
+        const TSide& a = fKey[i].Right;
+        const TSide& b = other.fKey[i].Right;
+        if (a.Sub != b.Sub || a.Slot.Name() != b.Slot.Name()) return false;
+    }
+    fRightMemory = other.fRightMemory;
+    fRight = &fRightMemory->Memory;
+    ++fRightMemory->Sharers;
+    return true;
 }
 
 void TJoinNode::Setup(int hashKey) {
@@ -411,7 +427,7 @@ void TJoinNode::Setup(int hashKey) {
         }
     fHashed = !fKey.empty();
     fLeft.Setup(fHashed, hashKey);
-    fRight.Setup(fHashed, hashKey);
+    fRight->Setup(fHashed, hashKey);
 }
 
 namespace {
@@ -475,9 +491,9 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
 template <class F>
 void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
-    if (fHashed) fRight.ForKey(key, check);
-    else if (Nested) fRight.ForBucket(left.HashCode(), check);
-    else fRight.ForAll(check);
+    if (fHashed) fRight->ForKey(key, check);
+    else if (Nested) fRight->ForBucket(left.HashCode(), check);
+    else fRight->ForAll(check);
 }
 
 template <class F>
@@ -493,9 +509,10 @@ void TJoinNode::ForLeft(const TIEToken& right, uint32_t key, F&& visit) {
     ForLeftCandidates(right, key, [&](TIEToken* l) { return Matches(*l, right) ? visit(l) : true; });
 }
 
-TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key) {
+TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore) {
     TIEToken* blocker = nullptr;
     ForRight(left, key, [&](TIEToken* r) {
+        if (r == ignore) return true;
         blocker = r;
         return false;
     });
@@ -532,7 +549,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     fProduced = 0;
     if (action == TTokenAction::taClear) {
         fLeft.Clear();
-        fRight.Clear();
+        fRight->Clear();
         PassOn(nullptr, action);
         return;
     }
@@ -571,16 +588,21 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     }
     if (type == TCallType::ctRight) {
         if (action == TTokenAction::taRemove) {
-            TIEToken* r = fRight.Find(*token);
+            TIEToken* r = fRight->Find(*token);
             if (!r) return;
             TTokenRef keep(r);
             const uint32_t key = StoredKey(*r);
-            fRight.Remove(r);
+            // A shared memory lets the token go once every sharer has seen
+            // the removal (they all get it from their alpha node in turn).
+            if (++r->NegatedCount >= fRightMemory->Sharers) {
+                r->NegatedCount = 0;
+                fRight->Remove(r);
+            }
             if (fNegated) {
                 // Only the left tokens this one blocked can become free.
                 ForLeftCandidates(*r, key, [&](TIEToken* l) {
                     if (l->Blocker != r) return true;
-                    l->Blocker = FindBlocker(*l, StoredKey(*l));
+                    l->Blocker = FindBlocker(*l, StoredKey(*l), r);
                     if (!l->Blocker) PassExtended(l, TTokenAction::taAdd);
                     return true;
                 });
@@ -593,7 +615,8 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             });
             return;
         }
-        TIEToken* r = Store(fRight, token, false);
+        TIEToken* r = fRightMemory->Sharers > 1 ? fRight->Find(*token) : nullptr;
+        if (!r) r = Store(*fRight, token, false);
         TTokenRef keep(r);
         if (fNegated) {
             // Tokens blocked already stay blocked: no test to run for them.

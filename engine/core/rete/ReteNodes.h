@@ -174,16 +174,24 @@ public:
     const TIEPattern* BackwardPattern = nullptr;
     int32_t Produced() const noexcept { return fProduced; }
     const TTokenMemory& LeftMemory() const noexcept { return fLeft; }
-    const TTokenMemory& RightMemory() const noexcept { return fRight; }
+    const TTokenMemory& RightMemory() const noexcept { return *fRight; }
     // The tokens the node passes on now (priming a new successor).
     void Outputs(std::vector<TTokenRef>& out);
 
     void ClearMemories() {
         fLeft.Clear();
-        fRight.Clear();
+        fRight->Clear();
     }
     // Chooses the hashing and creates the memories (after the tests are in).
     void Setup(int hashKey);
+    // Uses the right memory of `other` from now on: both joins are fed by
+    // the same alpha node and file right tokens under the same key. The
+    // caller makes sure neither join can be reached from the other (each
+    // then sees the shared memory exactly as it would see its own) and
+    // that the memory is empty. False when the keys differ.
+    bool ShareRightMemory(const TJoinNode& other);
+    int32_t RightSharers() const noexcept { return fRightMemory->Sharers; }
+    ~TJoinNode() override;
 
 private:
     struct TSide {
@@ -208,7 +216,9 @@ private:
     template <class F>
     void ForLeftCandidates(const TIEToken& right, uint32_t key, F&& visit);
     // A negated join: the first stored right token that matches `left`.
-    TIEToken* FindBlocker(const TIEToken& left, uint32_t key);
+    // `ignore`: a right token on its way out (still filed while other
+    // joins sharing the memory see its removal).
+    TIEToken* FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore = nullptr);
     uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
     void PassCombined(TIEToken* left, TIEToken* right, TTokenAction action);
@@ -227,7 +237,15 @@ private:
     std::vector<const TIEJoinTest*> fJoinTests;
     // The other tests (calls), evaluated in the network's context.
     std::vector<TIESlotTest*> fCallTests;
-    TTokenMemory fLeft, fRight;
+    // A right memory with the joins that use it: the one-fact tokens of an
+    // alpha node are stored once for all of them, not once per join.
+    struct TRightMemory {
+        TTokenMemory Memory;
+        int32_t Sharers = 1;
+    };
+    TTokenMemory fLeft;
+    std::shared_ptr<TRightMemory> fRightMemory = std::make_shared<TRightMemory>();
+    TTokenMemory* fRight = &fRightMemory->Memory;
 };
 
 class TPatternMatchTerminalNode : public TReteNode {
