@@ -106,3 +106,19 @@ TEST_F(EngineRun, MatchesShowsMemoriesAndActivations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A retraction removes what the assertion matched even when a pattern's
+// call would answer differently now.
+TEST_F(EngineRun, RetractionDropsMatchesOfCallsThatChangedTheirAnswer) {
+    Run("(defglobal ?*t* = 0)"
+        "(defrule big (a ?x&:(> ?x ?*t*)) => )"
+        "(defrule pair (b) (a ?y&:(> ?y ?*t*)) => )");
+    Run("(reset) (assert (b)) (assert (a 1)) (bind ?*t* 5)");
+    EXPECT_EQ(engine.Agenda().Count(), 2);
+    Run("(retract 2)");
+    EXPECT_EQ(engine.Agenda().Count(), 0);
+}
+
+}  // namespace

@@ -294,9 +294,38 @@ void TPatternMatchNode::Receive(TIEToken* token, TTokenAction action, TCallType)
         if (ok) PassOn(token, action);
         return;
     }
+    case TPatternMatchTest::pmtTestEqual:
+    case TPatternMatchTest::pmtTestNotEqual:
+    case TPatternMatchTest::pmtTestMultiSlotEqual:
+    case TPatternMatchTest::pmtTestMultiSlotNotEqual:
+        // A removal passes a call test without evaluating it again: the
+        // call may answer differently now (a global changed), and the
+        // memories below drop only what they hold.
+        if (action == TTokenAction::taRemove && fValue->Is(TIEType::dtFunCall)) {
+            const bool multi = fTest == TPatternMatchTest::pmtTestMultiSlotEqual ||
+                               fTest == TPatternMatchTest::pmtTestMultiSlotNotEqual;
+            if (!multi || ElementOf(fSlot1.Read(*token->Fact()), fSub1)) PassOn(token, action);
+            return;
+        }
+        if (TTokenRef passed = TestOne(token)) PassOn(passed.Get(), action);
+        return;
     default: break;
     }
     Match(token, [&](TIEToken* t) { PassOn(t, action); });
+}
+
+// An equality test passes the token itself, a weaker copy of it (fuzzy) or
+// nothing; errors of the test name the node.
+TTokenRef TPatternMatchNode::TestOne(TIEToken* token) {
+    TTokenRef passed;
+    try {
+        Dispatch(token, [&](TIEToken* t) { passed = TTokenRef(t); });
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw EIEException(std::string(e.what()) + " for pattern match = " + Description());
+    }
+    return passed;
 }
 
 void TPatternMatchNode::Filter(TIEToken* token, std::vector<TTokenRef>& out) {

@@ -118,6 +118,7 @@ private:
     bool ClassMatches(const TFact& fact) const;
     bool Compare(const TIEValue* slotValue, TIEToken* token, TTokenRef& out);
     bool EvaluateCall(TIEToken* token);
+    TTokenRef TestOne(TIEToken* token);
     template <class F>
     void Dispatch(TIEToken* token, F&& pass);
 
