@@ -1,5 +1,6 @@
 #include "core/Agenda.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/rete/ReteNodes.h"
@@ -76,59 +77,101 @@ std::string TActivation::PrintForm() const {
 
 // ---------------------------------------------------------------- TActivationAgenda
 
-int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
-    if (!a || a->fSlot == TActivation::kOffAgenda) return -1;
-    const int64_t slot = a->fSlot - fBase;
-    if (slot < 0 || slot >= int64_t(fItems.size()) || fItems[size_t(slot)] != a) return -1;
-    return int(fItems.size() - 1 - size_t(slot));
+size_t TActivationAgenda::BlockOf(int index) const noexcept {
+    // The last block starting at or before the index.
+    auto it = std::upper_bound(fStarts.begin(), fStarts.end(), index);
+    return size_t(it - fStarts.begin()) - 1;
 }
 
-void TActivationAgenda::Number(size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) fItems[i]->fSlot = fBase + int64_t(i);
+TActivation* TActivationAgenda::ActivationAt(int index) const {
+    const size_t b = BlockOf(index);
+    const auto& items = fBlocks[b]->Items;
+    return items[items.size() - 1 - size_t(index - fStarts[b])];
+}
+
+int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
+    if (!a || !a->fBlock) return -1;
+    const TAgendaBlock& b = *a->fBlock;
+    if (b.Index >= fBlocks.size() || fBlocks[b.Index].get() != &b) return -1;
+    return fStarts[b.Index] + int(b.Items.size() - 1 - size_t(a->fPos));
+}
+
+void TActivationAgenda::Renumber(TAgendaBlock& b, size_t from) {
+    for (size_t i = from; i < b.Items.size(); ++i) {
+        b.Items[i]->fPos = int32_t(i);
+        b.Items[i]->fBlock = &b;
+    }
+}
+
+void TActivationAgenda::ShiftStarts(size_t firstBlock, int delta) {
+    for (size_t i = firstBlock; i < fStarts.size(); ++i) fStarts[i] += delta;
+}
+
+void TActivationAgenda::InsertBlock(size_t at, std::unique_ptr<TAgendaBlock> b) {
+    const int start = at < fStarts.size() ? fStarts[at] : fCount;
+    fBlocks.insert(fBlocks.begin() + long(at), std::move(b));
+    fStarts.insert(fStarts.begin() + long(at), start);
+    for (size_t i = at; i < fBlocks.size(); ++i) fBlocks[i]->Index = i;
+}
+
+void TActivationAgenda::EraseBlock(size_t at) {
+    fBlocks.erase(fBlocks.begin() + long(at));
+    fStarts.erase(fStarts.begin() + long(at));
+    for (size_t i = at; i < fBlocks.size(); ++i) fBlocks[i]->Index = i;
 }
 
 int TActivationAgenda::InsertAt(int index, TActivation* a) {
-    const int n = Count();
-    if (index < 0 || index > n) index = n;
-    // Item `index` lives at slot n - index; the new item takes that slot.
-    const size_t slot = size_t(n - index);
-    if (slot == 0) {
-        fItems.push_front(a);
-        --fBase;
-        a->fSlot = fBase;
-    } else if (slot == size_t(n)) {
-        fItems.push_back(a);
-        a->fSlot = fBase + int64_t(slot);
-    } else if (slot < size_t(n) / 2) {
-        // Shift the front part down by one.
-        fItems.insert(fItems.begin() + long(slot), a);
-        --fBase;
-        Number(0, slot + 1);
-    } else {
-        fItems.insert(fItems.begin() + long(slot), a);
-        Number(slot, fItems.size());
+    if (index < 0 || index > fCount) index = fCount;
+    if (fBlocks.empty()) InsertBlock(0, std::make_unique<TAgendaBlock>());
+    // An append goes to the end of the last block.
+    const size_t b = index == fCount ? fBlocks.size() - 1 : BlockOf(index);
+    TAgendaBlock& block = *fBlocks[b];
+    const size_t pos = block.Items.size() - size_t(index - fStarts[b]);
+    block.Items.insert(block.Items.begin() + long(pos), a);
+    Renumber(block, pos);
+    ++fCount;
+    ShiftStarts(b + 1, 1);
+    if (block.Items.size() > 2 * kBlockSize) {
+        // Split: the front half (the later items) becomes the next block.
+        auto next = std::make_unique<TAgendaBlock>();
+        next->Items.assign(block.Items.begin(), block.Items.begin() + long(kBlockSize));
+        block.Items.erase(block.Items.begin(), block.Items.begin() + long(kBlockSize));
+        TAgendaBlock& moved = *next;
+        InsertBlock(b + 1, std::move(next));
+        fStarts[b + 1] = fStarts[b] + int(block.Items.size());
+        Renumber(block, 0);
+        Renumber(moved, 0);
     }
     return index;
 }
 
 TActivation* TActivationAgenda::ExtractActivation(int index) {
-    const size_t slot = Slot(index);
-    TActivation* a = fItems[slot];
-    if (slot == fItems.size() - 1) {
-        fItems.pop_back();
-    } else if (slot == 0) {
-        fItems.pop_front();
-        ++fBase;
-    } else if (slot < fItems.size() / 2) {
-        fItems.erase(fItems.begin() + long(slot));
-        ++fBase;
-        Number(0, slot);
-    } else {
-        fItems.erase(fItems.begin() + long(slot));
-        Number(slot, fItems.size());
-    }
-    a->fSlot = TActivation::kOffAgenda;
+    const size_t b = BlockOf(index);
+    TAgendaBlock& block = *fBlocks[b];
+    const size_t pos = block.Items.size() - 1 - size_t(index - fStarts[b]);
+    TActivation* a = block.Items[pos];
+    block.Items.erase(block.Items.begin() + long(pos));
+    Renumber(block, pos);
+    --fCount;
+    ShiftStarts(b + 1, -1);
+    if (block.Items.empty()) EraseBlock(b);
+    if (fBlocks.size() > 8 && fBlocks.size() * kBlockSize / 4 > size_t(fCount)) Rebuild();
+    a->fBlock = nullptr;
     return a;
+}
+
+void TActivationAgenda::Rebuild() {
+    std::vector<TActivation*> all = TakeAll();
+    for (size_t i = 0; i < all.size(); i += kBlockSize) {
+        auto block = std::make_unique<TAgendaBlock>();
+        const size_t end = std::min(all.size(), i + kBlockSize);
+        block->Items.assign(all.rend() - long(end), all.rend() - long(i));
+        block->Index = fBlocks.size();
+        Renumber(*block, 0);
+        fStarts.push_back(int(i));
+        fBlocks.push_back(std::move(block));
+    }
+    fCount = int(all.size());
 }
 
 void TActivationAgenda::Delete(int index) { delete ExtractActivation(index); }
@@ -139,10 +182,16 @@ void TActivationAgenda::Clear() {
 }
 
 std::vector<TActivation*> TActivationAgenda::TakeAll() {
-    std::vector<TActivation*> out(fItems.rbegin(), fItems.rend());
-    fItems.clear();
-    fBase = 0;
-    for (TActivation* a : out) a->fSlot = TActivation::kOffAgenda;
+    std::vector<TActivation*> out;
+    out.reserve(size_t(fCount));
+    for (const auto& b : fBlocks)
+        for (auto it = b->Items.rbegin(); it != b->Items.rend(); ++it) {
+            (*it)->fBlock = nullptr;
+            out.push_back(*it);
+        }
+    fBlocks.clear();
+    fStarts.clear();
+    fCount = 0;
     return out;
 }
 

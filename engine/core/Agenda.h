@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,41 +46,49 @@ public:
     // The salience the agenda filed the activation with.
     int32_t FiledSalience = 0;
     // Filed in an agenda.
-    bool OnAgenda() const noexcept { return fSlot != kOffAgenda; }
+    bool OnAgenda() const noexcept { return fBlock != nullptr; }
     // Still in its terminal node's list.
     bool Linked() const noexcept { return fLinked; }
 
 private:
-    static constexpr int64_t kOffAgenda = INT64_MIN;
     friend class TActivationAgenda;
     friend class TPatternMatchTerminalNode;
     TRule* fRule;
     TTokenRef fToken;
     TPatternMatchTerminalNode* fNode;
     float fStrength = 1.0f;
-    int64_t fSlot = kOffAgenda;  // agenda ticket
+    // Where the agenda keeps it: its block and its place in the block.
+    struct TAgendaBlock* fBlock = nullptr;
+    int32_t fPos = 0;
     bool fLinked = false;
     TActivation* fPrev = nullptr;
     TActivation* fNext = nullptr;
     TActivation* fIdNext = nullptr;
 };
 
+// A run of consecutive agenda items, stored head-last (the item nearest
+// the head of the agenda is at the back).
+struct TAgendaBlock {
+    std::vector<TActivation*> Items;
+    size_t Index = 0;  // position among the agenda's blocks
+};
+
 // An ordered list of activations that owns them. Item 0 is the head. The
-// items are stored head-last in a double-ended array, so both frequent
-// insertions (at the head for depth-first, at the tail for breadth-first)
-// and firing the head touch only an end; every activation keeps its slot
-// as a ticket relative to a moving base, so it is found without searching
-// and only insertions inside the array renumber (the shorter side).
+// items live in blocks of at most a few dozen, each stored head-last, with
+// the index of every block's first item kept in one array: an item is found
+// by a binary search over the blocks, an activation's index is its block's
+// start plus its place, and an insertion or removal anywhere moves and
+// renumbers only the items of one block (depth-first insertion at the head
+// and firing the head move none), plus one pass over the block starts.
 class TActivationAgenda {
 public:
     TActivationAgenda() = default;
     TActivationAgenda(const TActivationAgenda&) = delete;
     TActivationAgenda& operator=(const TActivationAgenda&) = delete;
     virtual ~TActivationAgenda() { Clear(); }
-
-    int Count() const noexcept { return int(fItems.size()); }
-    bool Empty() const noexcept { return fItems.empty(); }
-    TActivation* ActivationAt(int index) const { return fItems[Slot(index)]; }
+    int Count() const noexcept { return fCount; }
+    bool Empty() const noexcept { return fCount == 0; }
+    TActivation* ActivationAt(int index) const;
     // -1 when the activation is not on this agenda.
     int IndexOf(const TActivation* a) const noexcept;
     // Inserts at the index (-1 or Count: append); answers the index.
@@ -96,11 +103,19 @@ public:
     std::vector<TActivation*> TakeAll();
 
 private:
-    size_t Slot(int index) const noexcept { return fItems.size() - 1 - size_t(index); }
-    void Number(size_t from, size_t to);
+    static constexpr size_t kBlockSize = 64;
+    // The block holding item `index` (< Count) and the item's place in it.
+    size_t BlockOf(int index) const noexcept;
+    void Renumber(TAgendaBlock& b, size_t from);
+    void ShiftStarts(size_t firstBlock, int delta);
+    void InsertBlock(size_t at, std::unique_ptr<TAgendaBlock> b);
+    void EraseBlock(size_t at);
+    // Lays the items out again in full blocks (too many small blocks).
+    void Rebuild();
 
-    std::deque<TActivation*> fItems;  // fItems.back() is item 0
-    int64_t fBase = 0;                // ticket of fItems[0]
+    std::vector<std::unique_ptr<TAgendaBlock>> fBlocks;
+    std::vector<int> fStarts;  // index of the first item of each block
+    int fCount = 0;
 };
 
 class TIEAgenda : public TActivationAgenda {

@@ -116,3 +116,56 @@ TEST(Agenda, RunFiresByDepthFirstWithinSalience) {
 
 }  // namespace
 }  // namespace ie::test
+
+namespace ie::test {
+namespace {
+
+// Long agendas: insertions and removals anywhere keep the order, the
+// indexes and the lookups of a plain list, across many blocks.
+TEST(Agenda, LongAgendaBehavesAsAPlainList) {
+    TActivationAgenda agenda;
+    std::vector<TActivation*> model;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto check = [&]() {
+        ASSERT_EQ(agenda.Count(), int(model.size()));
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(agenda.ActivationAt(int(i)), model[i]) << i;
+            ASSERT_EQ(agenda.IndexOf(model[i]), int(i)) << i;
+        }
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t op = next(10);
+        if (op < 6 || model.empty()) {
+            // Heads, tails and middles, as both strategies insert.
+            const int where = op == 0 ? 0 : op == 1 ? -1 : int(next(uint32_t(model.size()) + 1));
+            auto* a = new TActivation(nullptr, 1.0f, nullptr, TTokenRef());
+            const int at = agenda.InsertAt(where, a);
+            model.insert(model.begin() + (where < 0 ? long(model.size()) : long(where)), a);
+            ASSERT_EQ(at, where < 0 ? int(model.size()) - 1 : where);
+        } else {
+            const int at = op == 6 ? 0 : int(next(uint32_t(model.size())));
+            TActivation* a = agenda.ExtractActivation(at);
+            ASSERT_EQ(a, model[size_t(at)]);
+            EXPECT_EQ(agenda.IndexOf(a), -1);
+            model.erase(model.begin() + at);
+            delete a;
+        }
+        if (round % 97 == 0) check();
+    }
+    check();
+    // Draining from the head down to empty, then reuse.
+    while (!model.empty()) {
+        delete agenda.ExtractActivation(0);
+        model.erase(model.begin());
+    }
+    check();
+    agenda.InsertAt(0, new TActivation(nullptr, 1.0f, nullptr, TTokenRef()));
+    EXPECT_EQ(agenda.Count(), 1);
+}
+
+}  // namespace
+}  // namespace ie::test
