@@ -51,7 +51,7 @@ void TInferenceEngine::Retract(int position) {
     WatchFact(" <== ", *fact);
     // Handlers may have changed the fact base: find the fact again.
     int pos = fFacts.PositionOfIndex(fact->FactIndex());
-    if (pos >= 0 && fFacts.At(pos) == fact) fFacts.Delete(pos);
+    if (pos >= 0 && fFacts.At(pos) == fact.Get()) fFacts.Delete(pos);
     ProcessPendingFacts();
 }
 
@@ -64,7 +64,7 @@ void TInferenceEngine::RetractFact(const TFact& fact) {
 
 TFact* TInferenceEngine::FactByIndex(int32_t factIndex) const {
     int pos = fFacts.PositionOfIndex(factIndex);
-    return pos >= 0 ? fFacts.At(pos).Get() : nullptr;
+    return pos >= 0 ? fFacts.At(pos) : nullptr;
 }
 
 // Queued assertions first, in order, then queued retractions; work queued

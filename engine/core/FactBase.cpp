@@ -99,14 +99,16 @@ void TFacts::UnindexFact(TFact* f) {
 }
 
 void TFacts::Append(const TRef<TFact>& fact) {
-    fFacts.push_back(fact);
+    fFacts.push_back(fact.Get());
+    fact->AddRef();
     IndexFact(fact.Get());
 }
 
 void TFacts::Delete(int position) {
-    TRef<TFact> f = fFacts[size_t(position)];
+    TRef<TFact> f(fFacts[size_t(position)]);
     UnindexFact(f.Get());
     fFacts.erase(fFacts.begin() + position);
+    f->Release();
 }
 
 bool TFacts::BeginChange(TFact& fact) {
@@ -116,7 +118,7 @@ bool TFacts::BeginChange(TFact& fact) {
             return false;
         }
     const int pos = PositionOfIndex(fact.FactIndex());
-    if (pos < 0 || fFacts[size_t(pos)].Get() != &fact) return false;
+    if (pos < 0 || fFacts[size_t(pos)] != &fact) return false;
     UnindexFact(&fact);
     fChanging.emplace_back(&fact, 1);
     return true;
@@ -128,7 +130,7 @@ bool TFacts::EndChange(TFact& fact) {
         if (--fChanging[i].second > 0) return false;
         fChanging.erase(fChanging.begin() + long(i));
         const int pos = PositionOfIndex(fact.FactIndex());
-        if (pos < 0 || fFacts[size_t(pos)].Get() != &fact) return false;
+        if (pos < 0 || fFacts[size_t(pos)] != &fact) return false;
         IndexFact(&fact);
         return true;
     }
@@ -137,7 +139,9 @@ bool TFacts::EndChange(TFact& fact) {
 
 void TFacts::Clear() {
     fChanging.clear();
-    fFacts.clear();
+    std::vector<TFact*> facts;
+    facts.swap(fFacts);
+    for (TFact* f : facts) f->Release();
     fByHash.Clear();
     fFuzzyFacts.clear();
 }
@@ -150,7 +154,7 @@ int TFacts::PositionOfIndex(int32_t factIndex) const {
         return -1;
     }
     auto it = std::lower_bound(fFacts.begin(), fFacts.end(), factIndex,
-                               [](const TRef<TFact>& f, int32_t idx) { return f->FactIndex() < idx; });
+                               [](const TFact* f, int32_t idx) { return f->FactIndex() < idx; });
     if (it == fFacts.end() || (*it)->FactIndex() != factIndex) return -1;
     return int(it - fFacts.begin());
 }
@@ -158,7 +162,7 @@ int TFacts::PositionOfIndex(int32_t factIndex) const {
 TFact* TFacts::FindEqual(const TFact& fact) const {
     if (fPreserveIDs || !fCache) {
         for (const auto& f : fFacts)
-            if (f->Equals(&fact)) return f.Get();
+            if (f->Equals(&fact)) return f;
         return nullptr;
     }
     if (IsFuzzy(fact)) {
@@ -181,8 +185,8 @@ void TFacts::SetCacheHashCodes(bool on) {
     if (on)
         for (const auto& f : fFacts) {
             bool changing = false;
-            for (const auto& c : fChanging) changing = changing || c.first == f.Get();
-            if (!changing) IndexFact(f.Get());
+            for (const auto& c : fChanging) changing = changing || c.first == f;
+            if (!changing) IndexFact(f);
         }
 }
 

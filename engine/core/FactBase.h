@@ -50,9 +50,15 @@ private:
 
 class TFacts {
 public:
+    TFacts() = default;
+    TFacts(const TFacts&) = delete;
+    TFacts& operator=(const TFacts&) = delete;
+    ~TFacts() { Clear(); }
+
     int Count() const noexcept { return int(fFacts.size()); }
-    const TRef<TFact>& At(int position) const { return fFacts[size_t(position)]; }
-    const std::vector<TRef<TFact>>& Items() const noexcept { return fFacts; }
+    TFact* At(int position) const { return fFacts[size_t(position)]; }
+    // The facts in index order (counted copies: safe while the base changes).
+    std::vector<TRef<TFact>> Items() const { return {fFacts.begin(), fFacts.end()}; }
     auto begin() const { return fFacts.begin(); }
     auto end() const { return fFacts.end(); }
 
@@ -87,7 +93,9 @@ private:
     void IndexFact(TFact* f);
     void UnindexFact(TFact* f);
 
-    std::vector<TRef<TFact>> fFacts;
+    // Each holds one reference, taken by Append and dropped by Delete and
+    // Clear: plain pointers let a deletion move the tail as one block.
+    std::vector<TFact*> fFacts;
     TFactHashIndex fByHash;
     std::vector<TFact*> fFuzzyFacts;
     // Facts inside a change bracket, with their nesting depth.

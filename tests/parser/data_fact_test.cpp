@@ -111,7 +111,7 @@ TEST_F(FactTest, FactFilesAssertEveryFact) {
     int n = With("(a 1)\r\n(p (x (+ 1 2)))\r\n(a 2)\r\n", [](TIEClipsParser& p) { return p.ParseFacts(); });
     EXPECT_EQ(n, 3);
     std::string listed;
-    for (const IFactRef& f : engine.Facts()) listed += f->PrintForm(true) + ";";
+    for (const TFact* f : engine.Facts()) listed += f->PrintForm(true) + ";";
     EXPECT_EQ(listed, "f-0 (Initial-Fact);f-1 (a 1 );f-2 (p (x 3) (y 5));f-3 (a 2 );");
 }
 
