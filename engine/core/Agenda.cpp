@@ -8,48 +8,7 @@
 
 namespace ie {
 
-namespace {
-// Free list of activation blocks (per thread, like the tokens').
-struct TActivationPool {
-    struct TBlock {
-        TBlock* next;
-    };
-    TBlock* free = nullptr;
-    std::vector<void*> chunks;
-    static constexpr size_t kChunk = 256;
-    static constexpr size_t kSize = (sizeof(TActivation) + 15) / 16 * 16;
-    void* Get() {
-        if (!free) {
-            char* c = static_cast<char*>(::operator new(kSize * kChunk));
-            chunks.push_back(c);
-            for (size_t i = kChunk; i-- > 0;) Put(c + i * kSize);
-        }
-        TBlock* b = free;
-        free = b->next;
-        return b;
-    }
-    void Put(void* p) noexcept {
-        auto* b = static_cast<TBlock*>(p);
-        b->next = free;
-        free = b;
-    }
-    ~TActivationPool() {
-        for (void* c : chunks) ::operator delete(c);
-    }
-};
-thread_local TActivationPool gActivations;
-}  // namespace
-
 // ---------------------------------------------------------------- TActivation
-
-void* TActivation::operator new(size_t size) {
-    if (size > TActivationPool::kSize) return ::operator new(size);
-    return gActivations.Get();
-}
-
-void TActivation::operator delete(void* p) noexcept {
-    if (p) gActivations.Put(p);
-}
 
 TActivation::TActivation(TRule* rule, float strength, TPatternMatchTerminalNode* node, TTokenRef token)
     : fRule(rule), fToken(std::move(token)), fNode(node) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Rule.h"
+#include "values/BlockPool.h"
 #include "core/rete/Token.h"
 
 namespace ie {
@@ -25,8 +26,7 @@ public:
     ~TActivation();
 
     // Activations are made and freed in bulk: they come from a free list.
-    static void* operator new(size_t size);
-    static void operator delete(void* p) noexcept;
+    IE_POOLED_ALLOCATION(TActivation)
 
     TRule* Rule() const noexcept { return fRule; }
     const TTokenRef& Token() const noexcept { return fToken; }

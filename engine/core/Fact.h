@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FactTemplate.h"
+#include "values/BlockPool.h"
 #include "values/ValueInterfaces.h"
 
 namespace ie {
@@ -16,6 +17,7 @@ class TIEContext;
 
 class TFact final : public IFact {
 public:
+    IE_POOLED_ALLOCATION(TFact)
     // A fact of the template with every slot still unset (unset slots read as
     // a copy of their default); CreateFact of the template fills them.
     explicit TFact(IFactTemplate tpl = nullptr);

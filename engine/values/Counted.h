@@ -1,11 +1,14 @@
 // Intrusive reference counting for the engine's shared objects.
 // Every shared object (values, vectors, facts, templates, calls, functions,
 // fuzzy sets) derives from TCounted and is held through TRef<T>; the object
-// is destroyed with its last reference. Counts change atomically, so a
-// constant value may be shared by engines on different threads.
+// is destroyed with its last reference. An engine and everything it makes
+// belong to one thread at a time, so counts are plain integers (an atomic
+// count costs more than the rest of a reference's work on the matching
+// path). The few objects shared by every engine (the constant values nil,
+// TRUE, ...) are immortal: their count is never written after they are
+// made, so engines on different threads may hold them together.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -18,14 +21,20 @@ public:
     TCounted& operator=(const TCounted&) { return *this; }
     virtual ~TCounted() = default;
 
-    void AddRef() const noexcept { fRefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release() const noexcept {
-        if (fRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    void AddRef() const noexcept {
+        if (fRefCount >= 0) ++fRefCount;
     }
-    int32_t RefCount() const noexcept { return fRefCount.load(std::memory_order_relaxed); }
+    void Release() const noexcept {
+        if (fRefCount > 0 && --fRefCount == 0) delete this;
+    }
+    int32_t RefCount() const noexcept { return fRefCount; }
+    // From now on the object is never freed and its count never changes.
+    void MakeImmortal() const noexcept { fRefCount = kImmortal; }
+    bool Immortal() const noexcept { return fRefCount < 0; }
 
 private:
-    mutable std::atomic<int32_t> fRefCount{0};
+    static constexpr int32_t kImmortal = -(1 << 30);
+    mutable int32_t fRefCount = 0;
 };
 
 // A counted reference: the engine's form of an interface reference.

@@ -641,6 +641,12 @@ struct TSharedConstants {
     IIEValue Do{new TIEValue("do", TIEType::dtAtom)};
     IIEValue Eof{new TIEValue("EOF", TIEType::dtAtom)};
     IIEValue Pi{new TIEValue(3.141592653589793)};
+
+    TSharedConstants() {
+        for (const IIEValue* k : {&True, &False, &Nil, &EmptyList, &Catch, &Except, &Finally, &Then, &Else, &Do, &Eof, &Pi})
+            (*k)->MakeImmortal();
+        if (const TValueVector* list = EmptyList->RawList()) list->MakeImmortal();
+    }
 };
 
 const TSharedConstants& Constants() {
@@ -663,12 +669,7 @@ const IIEValue& DoValue() { return Constants().Do; }
 const IIEValue& EOFValue() { return Constants().Eof; }
 const IIEValue& PiValue() { return Constants().Pi; }
 
-bool IsSharedConstant(const TIEValue* v) {
-    const auto& c = Constants();
-    for (const IIEValue* k : {&c.True, &c.False, &c.Nil, &c.EmptyList, &c.Catch, &c.Except, &c.Finally, &c.Then,
-                              &c.Else, &c.Do, &c.Eof, &c.Pi})
-        if (k->Get() == v) return true;
-    return false;
-}
+// Only the constants above are immortal values.
+bool IsSharedConstant(const TIEValue* v) { return v && v->Immortal(); }
 
 }  // namespace ie

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "values/BlockPool.h"
 #include "values/Counted.h"
 #include "values/ValueInterfaces.h"
 #include "values/ValueTypes.h"
@@ -28,6 +29,7 @@ using TIEValueChangeEvent = std::function<void(const IIEValue& sender)>;
 
 class TIEValue final : public TCounted {
 public:
+    IE_POOLED_ALLOCATION(TIEValue)
     TIEValue() = default;
     // kind: dtInteger, dtFactId or dtDescriptor; others raise "Value and type mismatch".
     explicit TIEValue(int32_t value, TIEType kind = TIEType::dtInteger);

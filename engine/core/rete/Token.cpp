@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "values/BlockPool.h"
+
 namespace ie {
 
 const char* TokenActionName(TTokenAction a) {
@@ -17,40 +19,9 @@ const char* TokenActionName(TTokenAction a) {
 
 namespace {
 
-// Free blocks of token size, taken from chunks that live as long as the
-// thread: tokens are made and dropped by the million, and a free list keeps
-// that off the general allocator.
-struct TTokenPool {
-    struct TBlock {
-        TBlock* next;
-    };
-    static constexpr size_t kChunk = 512;
-    TBlock* free = nullptr;
-    std::vector<void*> chunks;
-
-    void* Get() {
-        if (!free) Grow();
-        TBlock* b = free;
-        free = b->next;
-        return b;
-    }
-    void Put(void* p) noexcept {
-        auto* b = static_cast<TBlock*>(p);
-        b->next = free;
-        free = b;
-    }
-    void Grow() {
-        constexpr size_t size = (sizeof(TIEToken) + alignof(TIEToken) - 1) / alignof(TIEToken) * alignof(TIEToken);
-        char* chunk = static_cast<char*>(::operator new(size * kChunk));
-        chunks.push_back(chunk);
-        for (size_t i = kChunk; i-- > 0;) Put(chunk + i * size);
-    }
-    ~TTokenPool() {
-        for (void* c : chunks) ::operator delete(c);
-    }
-};
-
-thread_local TTokenPool gPool;
+// Tokens are made and dropped by the million: a free list keeps that off
+// the general allocator.
+using TTokenPool = TBlockPool<sizeof(TIEToken)>;
 
 // Every bit of both inputs reaches the low bits (memories index their
 // identity chains by the low bits, and fact addresses share theirs).
@@ -65,7 +36,7 @@ inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
 }  // namespace
 
 TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, TFact* source, uint32_t variant, float strength) {
-    auto* t = new (gPool.Get()) TIEToken();
+    auto* t = new (TTokenPool::Get()) TIEToken();
     t->fParent = parent;
     t->fFact = fact;
     t->fSource = source ? source : fact;
@@ -95,7 +66,7 @@ void TIEToken::Destroy(TIEToken* t) noexcept {
         if (t->fSource != t->fFact && t->fSource) t->fSource->Release();
         if (t->fFact) t->fFact->Release();
         t->~TIEToken();
-        gPool.Put(t);
+        TTokenPool::Put(t);
         if (!parent || --parent->fRefs != 0) break;
         t = parent;
     }

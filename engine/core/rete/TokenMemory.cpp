@@ -4,20 +4,11 @@
 #include <map>
 #include <new>
 
+#include "values/BlockPool.h"
+
 namespace ie {
 
 namespace {
-// Key lists come and go with their first and last token: a free list keeps
-// them off the general allocator.
-struct TListPool {
-    std::vector<void*> free;
-    std::vector<void*> chunks;
-    ~TListPool() {
-        for (void* c : chunks) ::operator delete(c);
-    }
-};
-thread_local TListPool gLists;
-
 inline size_t Spread(uint32_t h) noexcept { return size_t(h) * 0x9e3779b1u >> 7; }
 }  // namespace
 
@@ -44,15 +35,9 @@ TTokenMemory::TList* TTokenMemory::AddKey(uint32_t key) {
                 fKeys[i] = l;
             }
     }
-    void* mem;
-    if (gLists.free.empty()) {
-        constexpr size_t kChunk = 256;
-        char* c = static_cast<char*>(::operator new(sizeof(TList) * kChunk));
-        gLists.chunks.push_back(c);
-        for (size_t i = kChunk; i-- > 0;) gLists.free.push_back(c + i * sizeof(TList));
-    }
-    mem = gLists.free.back();
-    gLists.free.pop_back();
+    // Key lists come and go with their first and last token: a free list
+    // keeps them off the general allocator.
+    void* mem = TBlockPool<sizeof(TList)>::Get();
     auto* l = new (mem) TList();
     l->Hash = key;
     const size_t mask = fKeys.size() - 1;
@@ -81,7 +66,7 @@ void TTokenMemory::EraseKey(TList* list) {
     fKeys[i] = nullptr;
     --fKeyCount;
     list->~TList();
-    gLists.free.push_back(list);
+    TBlockPool<sizeof(TList)>::Put(list);
 }
 
 void TTokenMemory::Setup(bool keyed, int hashKey) {
@@ -199,7 +184,7 @@ void TTokenMemory::Clear() {
     for (TList*& l : fKeys)
         if (l) {
             l->~TList();
-            gLists.free.push_back(l);
+            TBlockPool<sizeof(TList)>::Put(l);
             l = nullptr;
         }
     fKeyCount = 0;

@@ -1,0 +1,67 @@
+// Free lists of fixed-size blocks for the objects the engine makes and drops
+// by the million (values, facts, tokens, activations). A block freed goes
+// on the free list of the thread that frees it; chunks are never handed
+// back, so a block may be freed by any thread, and the per-thread list is a
+// plain pointer (no exit hook, no initialisation guard on each access).
+// Sanitizer builds use the general allocator, so that it sees every block.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace ie {
+
+template <size_t Size>
+class TBlockPool {
+    static_assert(Size >= sizeof(void*), "a free block holds the link to the next");
+
+public:
+    static constexpr size_t kBlockSize = (Size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                         alignof(std::max_align_t);
+
+    static void* Get() {
+#ifdef IE_NO_POOLS
+        return ::operator new(kBlockSize);
+#else
+        if (!tFree) Grow();
+        TBlock* b = tFree;
+        tFree = b->Next;
+        return b;
+#endif
+    }
+    static void Put(void* p) noexcept {
+#ifdef IE_NO_POOLS
+        ::operator delete(p);
+#else
+        auto* b = static_cast<TBlock*>(p);
+        b->Next = tFree;
+        tFree = b;
+#endif
+    }
+
+private:
+    struct TBlock {
+        TBlock* Next;
+    };
+    static constexpr size_t kChunk = 256;
+    static void Grow() {
+        char* chunk = static_cast<char*>(::operator new(kBlockSize * kChunk));
+        for (size_t i = kChunk; i-- > 0;) Put(chunk + i * kBlockSize);
+    }
+    static inline thread_local TBlock* tFree = nullptr;
+};
+
+// Class-specific allocation through the pool of the class's size; a larger
+// object (none is, as the classes are final) goes to the general allocator.
+#define IE_POOLED_ALLOCATION(Class)                                                  \
+    static void* operator new(size_t size) {                                       \
+        return size == sizeof(Class) ? ::ie::TBlockPool<sizeof(Class)>::Get()      \
+                                     : ::operator new(size);                        \
+    }                                                                               \
+    static void operator delete(void* p, size_t size) noexcept {                    \
+        if (!p) return;                                                             \
+        if (size == sizeof(Class)) ::ie::TBlockPool<sizeof(Class)>::Put(p);         \
+        else ::operator delete(p);                                                  \
+    }
+
+}  // namespace ie
