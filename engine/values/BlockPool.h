@@ -16,8 +16,8 @@ class TBlockPool {
     static_assert(Size >= sizeof(void*), "a free block holds the link to the next");
 
 public:
-    static constexpr size_t kBlockSize = (Size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                                         alignof(std::max_align_t);
+    // The pooled classes need no more than pointer alignment.
+    static constexpr size_t kBlockSize = (Size + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 
     static void* Get() {
 #ifdef IE_NO_POOLS
@@ -55,6 +55,7 @@ private:
 // object (none is, as the classes are final) goes to the general allocator.
 #define IE_POOLED_ALLOCATION(Class)                                                  \
     static void* operator new(size_t size) {                                       \
+        static_assert(alignof(Class) <= alignof(void*), "pooled blocks are pointer-aligned"); \
         return size == sizeof(Class) ? ::ie::TBlockPool<sizeof(Class)>::Get()      \
                                      : ::operator new(size);                        \
     }                                                                               \

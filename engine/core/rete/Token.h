@@ -59,17 +59,8 @@ public:
     // Mixed from every link's source and variant: equal matches have equal
     // identity hashes.
     uint64_t IdentityHash() const noexcept { return fIdHash; }
-    // Matches counted by a negated join (the count of right tokens that
-    // match this left token); unique joins count their matches here too.
-    int32_t NegatedCount = 0;
-    // A negated join's left token: the first right token found that blocks
-    // it (nullptr: unblocked). One blocker is enough to hold the token back,
-    // so a lookup stops at the first and a removal re-scans only the left
-    // tokens the removed right token was blocking.
-    TIEToken* Blocker = nullptr;
-
     // Held by a join memory.
-    bool Stored() const noexcept { return fMemory != nullptr; }
+    bool Stored() const noexcept { return fList != nullptr; }
     // The same facts (by source and split variant) at every position.
     bool SameMatch(const TIEToken& other) const noexcept;
     // "f-1, f-4" (oldest first).
@@ -89,13 +80,26 @@ private:
     int32_t fHash = 0;
     uint32_t fVariant = 0;
     float fStrength = 1.0f;
+
+public:
+    // (Declared among the fields to pack them.) A left token of a unique
+    // join: its matches so far; a right token of a shared memory: the
+    // sharers that have seen its removal.
+    int32_t NegatedCount = 0;
+    // A negated join's left token: the first right token found that blocks
+    // it (nullptr: unblocked). One blocker is enough to hold the token back,
+    // so a lookup stops at the first and a removal re-scans only the left
+    // tokens the removed right token was blocking.
+    TIEToken* Blocker = nullptr;
+
+private:
     TIEToken* fParent = nullptr;  // counted
     TFact* fFact = nullptr;       // counted
     TFact* fSource = nullptr;     // counted when it differs from fFact
     uint64_t fIdHash = 0;
 
-    // Links of the memory that holds the token (at most one).
-    TTokenMemory* fMemory = nullptr;
+    // Links of the memory that holds the token (at most one); fList is its
+    // key list there (nullptr: not stored).
     TIEToken* fPrev = nullptr;
     TIEToken* fNext = nullptr;
     TIEToken* fIdNext = nullptr;

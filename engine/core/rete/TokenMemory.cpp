@@ -137,7 +137,6 @@ void TTokenMemory::IdErase(TIEToken* t) {
 
 void TTokenMemory::Add(TIEToken* t, uint32_t key, int32_t bucketHash) {
     t->AddRef();
-    t->fMemory = this;
     if (fKeyed) {
         Link(*AddKey(key), t);
     } else {
@@ -161,10 +160,9 @@ TIEToken* TTokenMemory::Find(const TIEToken& like) const {
 }
 
 void TTokenMemory::Remove(TIEToken* t) {
-    if (t->fMemory != this) return;
+    if (!t->Stored()) return;
     IdErase(t);
     Unlink(t);
-    t->fMemory = nullptr;
     --fCount;
     t->Release();
 }
@@ -179,7 +177,6 @@ void TTokenMemory::Clear() {
     for (TIEToken* t : all) {
         t->fPrev = t->fNext = t->fIdNext = nullptr;
         t->fList = nullptr;
-        t->fMemory = nullptr;
     }
     for (TList*& l : fKeys)
         if (l) {
