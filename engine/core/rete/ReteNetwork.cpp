@@ -558,9 +558,18 @@ void TReteNetwork::Send(TFact& fact, TTokenAction action) {
     if (!fact.Template()) return;
     TTokenRef token(TIEToken::New(&fact));
     // The roots may change while the token travels (a call that adds a
-    // rule): walk a copy.
-    std::vector<TPatternMatchNode*> roots = RootsFor(fact.Template().Get());
-    for (TPatternMatchNode* r : roots) r->Receive(token.Get(), action, TCallType::ctSingle);
+    // rule): walk a copy, on the stack for the usual few roots.
+    const std::vector<TPatternMatchNode*>& cached = RootsFor(fact.Template().Get());
+    const size_t n = cached.size();
+    TPatternMatchNode* few[16];
+    std::vector<TPatternMatchNode*> many;
+    TPatternMatchNode** roots = few;
+    if (n <= std::size(few)) std::copy(cached.begin(), cached.end(), few);
+    else {
+        many = cached;
+        roots = many.data();
+    }
+    for (size_t i = 0; i < n; ++i) roots[i]->Receive(token.Get(), action, TCallType::ctSingle);
 }
 
 bool TReteNetwork::AssertToken(TIEToken* token, TTokenAction action) {
