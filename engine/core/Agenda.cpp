@@ -36,23 +36,53 @@ std::string TActivation::PrintForm() const {
 
 // ---------------------------------------------------------------- TActivationAgenda
 
-size_t TActivationAgenda::BlockOf(int index) const noexcept {
-    // The last block starting at or before the index.
-    auto it = std::upper_bound(fStarts.begin(), fStarts.end(), index);
-    return size_t(it - fStarts.begin()) - 1;
+int TActivationAgenda::StartOf(size_t b) const noexcept {
+    int sum = 0;
+    for (size_t i = b; i > 0; i -= i & (~i + 1)) sum += fTree[i];
+    return sum;
+}
+
+size_t TActivationAgenda::BlockAt(int p, int& start) const noexcept {
+    // Descend the tree: the most blocks whose sizes add up to at most `p`.
+    const size_t n = fBlocks.size();
+    size_t step = 1;
+    while (step * 2 <= n) step *= 2;
+    size_t pos = 0;
+    int rest = p;
+    for (; step > 0; step /= 2)
+        if (pos + step <= n && fTree[pos + step] <= rest) {
+            pos += step;
+            rest -= fTree[pos];
+        }
+    start = p - rest;
+    return pos;
+}
+
+void TActivationAgenda::Grow(size_t b, int delta) {
+    for (size_t i = b + 1; i < fTree.size(); i += i & (~i + 1)) fTree[i] += delta;
+}
+
+void TActivationAgenda::RebuildTree() {
+    const size_t n = fBlocks.size();
+    fTree.assign(n + 1, 0);
+    for (size_t i = 1; i <= n; ++i) {
+        fTree[i] += int(fBlocks[i - 1]->Items.size());
+        const size_t up = i + (i & (~i + 1));
+        if (up <= n) fTree[up] += fTree[i];
+    }
 }
 
 TActivation* TActivationAgenda::ActivationAt(int index) const {
-    const size_t b = BlockOf(index);
-    const auto& items = fBlocks[b]->Items;
-    return items[items.size() - 1 - size_t(index - fStarts[b])];
+    int start;
+    const size_t b = BlockAt(fCount - 1 - index, start);
+    return fBlocks[b]->Items[size_t(fCount - 1 - index - start)];
 }
 
 int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
     if (!a || !a->fBlock) return -1;
     const TAgendaBlock& b = *a->fBlock;
     if (b.Index >= fBlocks.size() || fBlocks[b.Index].get() != &b) return -1;
-    return fStarts[b.Index] + int(b.Items.size() - 1 - size_t(a->fPos));
+    return fCount - 1 - (StartOf(b.Index) + a->fPos);
 }
 
 void TActivationAgenda::Renumber(TAgendaBlock& b, size_t from) {
@@ -62,57 +92,84 @@ void TActivationAgenda::Renumber(TAgendaBlock& b, size_t from) {
     }
 }
 
-void TActivationAgenda::ShiftStarts(size_t firstBlock, int delta) {
-    for (size_t i = firstBlock; i < fStarts.size(); ++i) fStarts[i] += delta;
+void TActivationAgenda::PushBlock(std::unique_ptr<TAgendaBlock> b) {
+    // The new last node covers the blocks (i - lowbit(i), i].
+    const size_t i = fBlocks.size() + 1;
+    const int size = int(b->Items.size());
+    const int covered = StartOf(i - 1) - StartOf(i - (i & (~i + 1)));
+    b->Index = fBlocks.size();
+    fBlocks.push_back(std::move(b));
+    fTree.resize(i + 1, 0);
+    fTree[i] = size + covered;
 }
 
 void TActivationAgenda::InsertBlock(size_t at, std::unique_ptr<TAgendaBlock> b) {
-    const int start = at < fStarts.size() ? fStarts[at] : fCount;
+    if (at == fBlocks.size()) {
+        PushBlock(std::move(b));
+        return;
+    }
     fBlocks.insert(fBlocks.begin() + long(at), std::move(b));
-    fStarts.insert(fStarts.begin() + long(at), start);
     for (size_t i = at; i < fBlocks.size(); ++i) fBlocks[i]->Index = i;
+    RebuildTree();
 }
 
 void TActivationAgenda::EraseBlock(size_t at) {
+    if (at + 1 == fBlocks.size()) {
+        fBlocks.pop_back();
+        fTree.pop_back();
+        return;
+    }
     fBlocks.erase(fBlocks.begin() + long(at));
-    fStarts.erase(fStarts.begin() + long(at));
     for (size_t i = at; i < fBlocks.size(); ++i) fBlocks[i]->Index = i;
+    RebuildTree();
 }
 
 int TActivationAgenda::InsertAt(int index, TActivation* a) {
     if (index < 0 || index > fCount) index = fCount;
-    if (fBlocks.empty()) InsertBlock(0, std::make_unique<TAgendaBlock>());
-    // An append goes to the end of the last block.
-    const size_t b = index == fCount ? fBlocks.size() - 1 : BlockOf(index);
+    if (fBlocks.empty()) PushBlock(std::make_unique<TAgendaBlock>());
+    // The new item's tail position; items from there on move one up.
+    const int p = fCount - index;
+    int start;
+    size_t b;
+    if (p == fCount) {
+        b = fBlocks.size() - 1;
+        start = fCount - int(fBlocks[b]->Items.size());
+    } else {
+        b = BlockAt(p, start);
+    }
     TAgendaBlock& block = *fBlocks[b];
-    const size_t pos = block.Items.size() - size_t(index - fStarts[b]);
+    const size_t pos = size_t(p - start);
     block.Items.insert(block.Items.begin() + long(pos), a);
     Renumber(block, pos);
     ++fCount;
-    ShiftStarts(b + 1, 1);
+    Grow(b, 1);
     if (block.Items.size() > 2 * kBlockSize) {
-        // Split: the front half (the later items) becomes the next block.
+        // Split: the half nearer the head becomes the next block.
         auto next = std::make_unique<TAgendaBlock>();
-        next->Items.assign(block.Items.begin(), block.Items.begin() + long(kBlockSize));
-        block.Items.erase(block.Items.begin(), block.Items.begin() + long(kBlockSize));
-        TAgendaBlock& moved = *next;
-        InsertBlock(b + 1, std::move(next));
-        fStarts[b + 1] = fStarts[b] + int(block.Items.size());
-        Renumber(block, 0);
-        Renumber(moved, 0);
+        next->Items.assign(block.Items.end() - long(kBlockSize), block.Items.end());
+        block.Items.resize(block.Items.size() - kBlockSize);
+        Renumber(*next, 0);
+        if (b + 1 == fBlocks.size()) {
+            Grow(b, -int(kBlockSize));
+            PushBlock(std::move(next));
+        } else {
+            InsertBlock(b + 1, std::move(next));
+        }
     }
     return index;
 }
 
 TActivation* TActivationAgenda::ExtractActivation(int index) {
-    const size_t b = BlockOf(index);
+    const int p = fCount - 1 - index;
+    int start;
+    const size_t b = BlockAt(p, start);
     TAgendaBlock& block = *fBlocks[b];
-    const size_t pos = block.Items.size() - 1 - size_t(index - fStarts[b]);
+    const size_t pos = size_t(p - start);
     TActivation* a = block.Items[pos];
     block.Items.erase(block.Items.begin() + long(pos));
     Renumber(block, pos);
     --fCount;
-    ShiftStarts(b + 1, -1);
+    Grow(b, -1);
     if (block.Items.empty()) EraseBlock(b);
     if (fBlocks.size() > 8 && fBlocks.size() * kBlockSize / 4 > size_t(fCount)) Rebuild();
     a->fBlock = nullptr;
@@ -120,17 +177,17 @@ TActivation* TActivationAgenda::ExtractActivation(int index) {
 }
 
 void TActivationAgenda::Rebuild() {
-    std::vector<TActivation*> all = TakeAll();
+    std::vector<TActivation*> all = TakeAll();  // head first
+    std::reverse(all.begin(), all.end());
     for (size_t i = 0; i < all.size(); i += kBlockSize) {
         auto block = std::make_unique<TAgendaBlock>();
-        const size_t end = std::min(all.size(), i + kBlockSize);
-        block->Items.assign(all.rend() - long(end), all.rend() - long(i));
+        block->Items.assign(all.begin() + long(i), all.begin() + long(std::min(all.size(), i + kBlockSize)));
         block->Index = fBlocks.size();
         Renumber(*block, 0);
-        fStarts.push_back(int(i));
         fBlocks.push_back(std::move(block));
     }
     fCount = int(all.size());
+    RebuildTree();
 }
 
 void TActivationAgenda::Delete(int index) { delete ExtractActivation(index); }
@@ -143,13 +200,13 @@ void TActivationAgenda::Clear() {
 std::vector<TActivation*> TActivationAgenda::TakeAll() {
     std::vector<TActivation*> out;
     out.reserve(size_t(fCount));
-    for (const auto& b : fBlocks)
-        for (auto it = b->Items.rbegin(); it != b->Items.rend(); ++it) {
+    for (auto b = fBlocks.rbegin(); b != fBlocks.rend(); ++b)
+        for (auto it = (*b)->Items.rbegin(); it != (*b)->Items.rend(); ++it) {
             (*it)->fBlock = nullptr;
             out.push_back(*it);
         }
     fBlocks.clear();
-    fStarts.clear();
+    fTree.clear();
     fCount = 0;
     return out;
 }

@@ -66,20 +66,23 @@ private:
     TActivation* fIdNext = nullptr;
 };
 
-// A run of consecutive agenda items, stored head-last (the item nearest
-// the head of the agenda is at the back).
+// A run of consecutive agenda items, stored from the tail end towards the
+// head (the item nearest the head of the agenda is at the back).
 struct TAgendaBlock {
     std::vector<TActivation*> Items;
     size_t Index = 0;  // position among the agenda's blocks
 };
 
 // An ordered list of activations that owns them. Item 0 is the head. The
-// items live in blocks of at most a few dozen, each stored head-last, with
-// the index of every block's first item kept in one array: an item is found
-// by a binary search over the blocks, an activation's index is its block's
-// start plus its place, and an insertion or removal anywhere moves and
-// renumbers only the items of one block (depth-first insertion at the head
-// and firing the head move none), plus one pass over the block starts.
+// items live in blocks of a few dozen; the blocks run from the tail of the
+// agenda (first block) to its head (last block), each stored the same way,
+// and a Fenwick tree over the block sizes gives any block's position and the
+// block of any position in logarithmic time. An activation's index follows
+// from its block's position and its place in the block; an insertion or a
+// removal moves and renumbers only the items of one block and updates the
+// tree along one path. The head is the end of the last block, so
+// depth-first insertion at the head and firing the head touch no other
+// block, and a head block that fills up or empties is pushed or popped.
 class TActivationAgenda {
 public:
     TActivationAgenda() = default;
@@ -103,18 +106,23 @@ public:
     std::vector<TActivation*> TakeAll();
 
 private:
-    static constexpr size_t kBlockSize = 64;
-    // The block holding item `index` (< Count) and the item's place in it.
-    size_t BlockOf(int index) const noexcept;
+    static constexpr size_t kBlockSize = 32;
+    // The block holding tail position `p` (< Count; 0 is the last item of
+    // the agenda); `start` gets the block's first tail position.
+    size_t BlockAt(int p, int& start) const noexcept;
+    // The tail position of the first item of block `b`.
+    int StartOf(size_t b) const noexcept;
     void Renumber(TAgendaBlock& b, size_t from);
-    void ShiftStarts(size_t firstBlock, int delta);
+    void Grow(size_t b, int delta);
+    void RebuildTree();
+    void PushBlock(std::unique_ptr<TAgendaBlock> b);
     void InsertBlock(size_t at, std::unique_ptr<TAgendaBlock> b);
     void EraseBlock(size_t at);
     // Lays the items out again in full blocks (too many small blocks).
     void Rebuild();
 
     std::vector<std::unique_ptr<TAgendaBlock>> fBlocks;
-    std::vector<int> fStarts;  // index of the first item of each block
+    std::vector<int> fTree;  // Fenwick tree of block sizes (1-based)
     int fCount = 0;
 };
 

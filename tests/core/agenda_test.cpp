@@ -137,7 +137,7 @@ TEST(Agenda, LongAgendaBehavesAsAPlainList) {
             ASSERT_EQ(agenda.IndexOf(model[i]), int(i)) << i;
         }
     };
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         const uint32_t op = next(10);
         if (op < 6 || model.empty()) {
             // Heads, tails and middles, as both strategies insert.
@@ -154,7 +154,7 @@ TEST(Agenda, LongAgendaBehavesAsAPlainList) {
             model.erase(model.begin() + at);
             delete a;
         }
-        if (round % 97 == 0) check();
+        if (round % 997 == 0) check();
     }
     check();
     // Draining from the head down to empty, then reuse.
