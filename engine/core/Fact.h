@@ -65,6 +65,12 @@ public:
         if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
         return *fLayout;
     }
+    // The value at a position of the current layout, for a reader that has
+    // just resolved the position against CurrentLayout().
+    const TIEValue* ValueAtCurrent(int position) const {
+        const IIEValue& v = fValues[size_t(position)];
+        return v ? v.Get() : DefaultAt(position).Get();
+    }
     // Stores without checks (the matcher's copies, filling defaults).
     void SetValueAt(int position, IIEValue value);
 
@@ -133,7 +139,7 @@ public:
             fPosition = layout.IndexOf(fName);
             fSerial = layout.Serial();
         }
-        return fPosition < 0 ? nullptr : fact.ValueAt(fPosition).Get();
+        return fPosition < 0 ? nullptr : fact.ValueAtCurrent(fPosition);
     }
 
 private:

@@ -89,7 +89,7 @@ bool TIEJoinTest::Test(const TFact* newest, const TFact* earlier) const {
         a = Element(a, fRightSubIndex);
         b = Element(b, fLeftSubIndex);
     }
-    const bool equal = a && b ? a->Equals(b) : a == b;
+    const bool equal = SameValueFast(a, b);
     return SlotTestType() == TSlotTestType::sttEquals ? equal : !equal;
 }
 

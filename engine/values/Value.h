@@ -169,6 +169,15 @@ const IIEValue& EOFValue();
 const IIEValue& PiValue();
 bool IsSharedConstant(const TIEValue* v);
 
+// Equals, with the common cases of matching inline: the same object, or two
+// integers.
+inline bool SameValueFast(const TIEValue* a, const TIEValue* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    if (a->DType() == TIEType::dtInteger && b->DType() == TIEType::dtInteger) return a->RawInteger() == b->RawInteger();
+    return a->Equals(b);
+}
+
 // TRUE or FALSE.
 inline const IIEValue& BoolValue(bool b) { return b ? TrueValue() : FalseValue(); }
 

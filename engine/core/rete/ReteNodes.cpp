@@ -47,7 +47,7 @@ const TIEValue* ElementOf(const TIEValue* v, int32_t sub) {
     return (*list)[sub].Get();
 }
 
-bool SameValue(const TIEValue* a, const TIEValue* b) { return a && b ? a->Equals(b) : a == b; }
+bool SameValue(const TIEValue* a, const TIEValue* b) { return SameValueFast(a, b); }
 
 bool IsFalse(const IIEValue& r) { return r && r->Equals(FalseValue().Get()); }
 
