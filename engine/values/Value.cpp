@@ -109,6 +109,7 @@ void TIEValue::ReleaseContent() {
         fOwned = false;
     }
     fData.p = nullptr;
+    fHashValid = false;
     fType = TIEType::dtNone;
 }
 
@@ -121,6 +122,7 @@ void TIEValue::ObjectDestroyed(TIEObject* obj) {
 }
 
 void TIEValue::Changed() {
+    fHashValid = false;
     if (fOnChange && *fOnChange) (*fOnChange)(IIEValue(this));
 }
 
@@ -546,7 +548,14 @@ uint32_t TIEValue::HashCode() const {
     case TIEType::dtVariable:
     case TIEType::dtMultiVariable:
     case TIEType::dtSlot:
-    case TIEType::dtMultiSlot: return StringHash(fText);
+    case TIEType::dtMultiSlot:
+        // Text kinds leave the payload free: it keeps the text's hash once
+        // computed (matching hashes the same atoms over and over).
+        if (!fHashValid) {
+            fData.i = int32_t(StringHash(fText));
+            fHashValid = true;
+        }
+        return uint32_t(fData.i);
     case TIEType::dtFuzzy: return StringHash(AsString());
     case TIEType::dtFunCall: return Counted() ? static_cast<TFunctionCall*>(Counted())->HashCode() : 0;
     case TIEType::dtFact: return Counted() ? static_cast<IFact*>(Counted())->HashCode() : 0;
@@ -644,7 +653,10 @@ struct TSharedConstants {
 
     TSharedConstants() {
         for (const IIEValue* k : {&True, &False, &Nil, &EmptyList, &Catch, &Except, &Finally, &Then, &Else, &Do, &Eof, &Pi})
+        {
             (*k)->MakeImmortal();
+            (*k)->HashCode();  // caches a text's hash now: shared values are never written later
+        }
         if (const TValueVector* list = EmptyList->RawList()) list->MakeImmortal();
     }
 };

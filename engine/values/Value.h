@@ -147,9 +147,10 @@ private:
     };
 
     std::string fText;
-    Payload fData{};
+    mutable Payload fData{};
     TIEType fType = TIEType::dtNone;
     bool fOwned = false;
+    mutable bool fHashValid = false;  // text kinds: fData.i holds the text's hash
     int32_t fTag = 0;
     std::unique_ptr<TIEValueChangeEvent> fOnChange;
 };
