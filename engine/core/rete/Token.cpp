@@ -17,48 +17,6 @@ const char* TokenActionName(TTokenAction a) {
     return "";
 }
 
-namespace {
-
-// Tokens are made and dropped by the million: a free list keeps that off
-// the general allocator.
-using TTokenPool = TBlockPool<sizeof(TIEToken)>;
-
-// Every bit of both inputs reaches the low bits (memories index their
-// identity chains by the low bits, and fact addresses share theirs).
-inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
-    v *= 0x9e3779b97f4a7c15ull;
-    v ^= v >> 29;
-    h = (h ^ v) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
-    return h;
-}
-
-}  // namespace
-
-TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, TFact* source, uint32_t variant, float strength) {
-    auto* t = new (TTokenPool::Get()) TIEToken();
-    t->fParent = parent;
-    t->fFact = fact;
-    t->fSource = source ? source : fact;
-    t->fVariant = variant;
-    t->fStrength = strength < 0 ? 0.0f : strength;
-    if (parent) parent->AddRef();
-    if (fact) fact->AddRef();
-    if (t->fSource != fact && t->fSource) t->fSource->AddRef();
-    const int32_t index = fact ? fact->FactIndex() : 0;
-    if (parent) {
-        t->fCount = parent->fCount + 1;
-        t->fHash = int32_t(uint32_t(parent->fHash) * 8u + uint32_t(index));
-        t->fIdHash = Mix(parent->fIdHash, reinterpret_cast<uintptr_t>(t->fSource));
-    } else {
-        t->fCount = 1;
-        t->fHash = index;
-        t->fIdHash = Mix(0x51ed270b27bd3c4full, reinterpret_cast<uintptr_t>(t->fSource));
-    }
-    if (variant) t->fIdHash = Mix(t->fIdHash, variant);
-    return t;
-}
-
 void TIEToken::Destroy(TIEToken* t) noexcept {
     // Iterative: a long chain must not recurse once per link.
     while (t) {
@@ -66,7 +24,7 @@ void TIEToken::Destroy(TIEToken* t) noexcept {
         if (t->fSource != t->fFact && t->fSource) t->fSource->Release();
         if (t->fFact) t->fFact->Release();
         t->~TIEToken();
-        TTokenPool::Put(t);
+        TBlockPool<sizeof(TIEToken)>::Put(t);
         if (!parent || --parent->fRefs != 0) break;
         t = parent;
     }

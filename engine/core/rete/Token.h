@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "core/Context.h"
 #include "core/Fact.h"
+#include "values/BlockPool.h"
 #include "values/Counted.h"
 
 namespace ie {
@@ -107,5 +109,44 @@ private:
 };
 
 using TTokenRef = TRef<TIEToken>;
+
+namespace token_detail {
+// Every bit of both inputs reaches the low bits (memories index their
+// identity chains by the low bits, and fact addresses share theirs).
+inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
+    v *= 0x9e3779b97f4a7c15ull;
+    v ^= v >> 29;
+    h = (h ^ v) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+    return h;
+}
+}  // namespace token_detail
+
+// Inline: the matcher makes tokens by the million. They come from a free
+// list, off the general allocator.
+inline TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, TFact* source, uint32_t variant, float strength) {
+    using token_detail::Mix;
+    auto* t = new (TBlockPool<sizeof(TIEToken)>::Get()) TIEToken();
+    t->fParent = parent;
+    t->fFact = fact;
+    t->fSource = source ? source : fact;
+    t->fVariant = variant;
+    t->fStrength = strength < 0 ? 0.0f : strength;
+    if (parent) parent->AddRef();
+    if (fact) fact->AddRef();
+    if (t->fSource != fact && t->fSource) t->fSource->AddRef();
+    const int32_t index = fact ? fact->FactIndex() : 0;
+    if (parent) {
+        t->fCount = parent->fCount + 1;
+        t->fHash = int32_t(uint32_t(parent->fHash) * 8u + uint32_t(index));
+        t->fIdHash = Mix(parent->fIdHash, reinterpret_cast<uintptr_t>(t->fSource));
+    } else {
+        t->fCount = 1;
+        t->fHash = index;
+        t->fIdHash = Mix(0x51ed270b27bd3c4full, reinterpret_cast<uintptr_t>(t->fSource));
+    }
+    if (variant) t->fIdHash = Mix(t->fIdHash, variant);
+    return t;
+}
 
 }  // namespace ie
