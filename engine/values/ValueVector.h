@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "values/BlockPool.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -13,6 +14,7 @@ namespace ie {
 // An ordered, 0-based list of values; items may be absent (nullptr).
 class TValueVector final : public TCounted {
 public:
+    IE_POOLED_ALLOCATION(TValueVector)
     TValueVector() = default;
     explicit TValueVector(std::vector<IIEValue> items) : fItems(std::move(items)) {}
 
