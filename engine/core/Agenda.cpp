@@ -4,6 +4,8 @@
 #include <new>
 
 #include "core/rete/ReteNodes.h"
+#include "values/Exceptions.h"
+#include "values/Format.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -73,6 +75,10 @@ void TActivationAgenda::RebuildTree() {
 }
 
 TActivation* TActivationAgenda::ActivationAt(int index) const {
+    if (index < 0 || index >= fCount) throw EListError(Format("List index out of bounds (%d)", index));
+    // The two ends, which every insertion looks at first, without the tree.
+    if (index == 0) return fBlocks.back()->Items.back();
+    if (index == fCount - 1) return fBlocks.front()->Items.front();
     int start;
     const size_t b = BlockAt(fCount - 1 - index, start);
     return fBlocks[b]->Items[size_t(fCount - 1 - index - start)];

@@ -163,8 +163,10 @@ TEST(Agenda, LongAgendaBehavesAsAPlainList) {
         model.erase(model.begin());
     }
     check();
+    EXPECT_THROW(agenda.ActivationAt(0), EListError);
     agenda.InsertAt(0, new TActivation(nullptr, 1.0f, nullptr, TTokenRef()));
     EXPECT_EQ(agenda.Count(), 1);
+    EXPECT_THROW(agenda.ActivationAt(1), EListError);
 }
 
 }  // namespace
