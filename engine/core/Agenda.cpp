@@ -176,7 +176,9 @@ TActivation* TActivationAgenda::ExtractActivation(int index) {
     Renumber(block, pos);
     --fCount;
     Grow(b, -1);
-    if (block.Items.empty()) EraseBlock(b);
+    // The last block stays when the agenda empties: an agenda that fills and
+    // drains one activation at a time allocates nothing.
+    if (block.Items.empty() && fBlocks.size() > 1) EraseBlock(b);
     if (fBlocks.size() > 8 && fBlocks.size() * kBlockSize / 4 > size_t(fCount)) Rebuild();
     a->fBlock = nullptr;
     return a;
