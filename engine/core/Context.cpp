@@ -134,7 +134,7 @@ TRef<TIEValue> TBindingInfo::EvaluateIn(TIEContext* context) const {
             fPosition = layout.IndexOf(SlotIndex);
             fLayoutSerial = layout.Serial();
         }
-        if (fPosition >= 0) v = f.ValueAt(fPosition).Get();
+        if (fPosition >= 0) v = f.ValueAtCurrent(fPosition);
     }
     if (!v) throw EIEException(Format("Corrupted Binding, variable not found: %s", SlotIndex));
     if (SubIndex != -1) {

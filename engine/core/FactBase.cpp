@@ -139,7 +139,7 @@ bool TFacts::EndChange(TFact& fact) {
 
 void TFacts::Clear() {
     fChanging.clear();
-    std::vector<TFact*> facts;
+    std::deque<TFact*> facts;
     facts.swap(fFacts);
     for (TFact* f : facts) f->Release();
     fByHash.Clear();

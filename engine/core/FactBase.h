@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/Fact.h"
@@ -94,8 +95,9 @@ private:
     void UnindexFact(TFact* f);
 
     // Each holds one reference, taken by Append and dropped by Delete and
-    // Clear: plain pointers let a deletion move the tail as one block.
-    std::vector<TFact*> fFacts;
+    // Clear. A double-ended array: a deletion moves the shorter side, so
+    // retracting the oldest facts (or the newest) moves nothing much.
+    std::deque<TFact*> fFacts;
     TFactHashIndex fByHash;
     std::vector<TFact*> fFuzzyFacts;
     // Facts inside a change bracket, with their nesting depth.
