@@ -42,8 +42,14 @@ TIEContext* TIEContext::EndChild() {
 }
 
 TBinding* TIEContext::FindLocal(const std::string& name) {
-    for (auto& b : fBindings)
-        if (b->Name == name) return b.get();
+    // Length and first character first: most names differ there, and the
+    // full comparison is a library call.
+    const size_t n = name.size();
+    const char c = n ? name[0] : '\0';
+    for (auto& b : fBindings) {
+        const std::string& s = b->Name;
+        if (s.size() == n && (n == 0 || s[0] == c) && s == name) return b.get();
+    }
     return nullptr;
 }
 
