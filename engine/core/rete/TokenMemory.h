@@ -2,9 +2,9 @@
 // key in arrival order. A memory whose join compares slots for equality is
 // keyed on the hash of all those slots' values together, so a join visits
 // only the tokens whose key hashes alike (the join's tests then settle hash
-// collisions); a memory without such a test spreads its tokens over HashKey
-// buckets by hash code (the order in which an unkeyed join visits them).
-// Every token is also filed by its identity (its facts), so a removal finds
+// collisions); a memory without such a test keeps all its tokens in one
+// list in arrival order. Several joins of one alpha node may share a right
+// memory (see TJoinNode::ShareRightMemory). Every token is also filed by its identity (its facts), so a removal finds
 // the stored token in constant time.
 #pragma once
 
