@@ -84,18 +84,24 @@ TActivation* TActivationAgenda::ActivationAt(int index) const {
     return fBlocks[b]->Items[size_t(fCount - 1 - index - start)];
 }
 
-int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
-    if (!a || !a->fBlock) return -1;
-    const TAgendaBlock& b = *a->fBlock;
-    if (b.Index >= fBlocks.size() || fBlocks[b.Index].get() != &b) return -1;
-    return fCount - 1 - (StartOf(b.Index) + a->fPos);
+TAgendaBlock* TActivationAgenda::BlockOf(const TActivation* a) const noexcept {
+    if (!a || !a->fBlock) return nullptr;
+    TAgendaBlock& b = *a->fBlock;
+    return b.Index < fBlocks.size() && fBlocks[b.Index].get() == &b ? &b : nullptr;
 }
 
-void TActivationAgenda::Renumber(TAgendaBlock& b, size_t from) {
-    for (size_t i = from; i < b.Items.size(); ++i) {
-        b.Items[i]->fPos = int32_t(i);
-        b.Items[i]->fBlock = &b;
-    }
+int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
+    const TAgendaBlock* b = BlockOf(a);
+    if (!b) return -1;
+    // A block is a short array of pointers: scanning it is cheaper than
+    // keeping every activation's position up to date on each insertion.
+    const auto it = std::find(b->Items.begin(), b->Items.end(), a);
+    if (it == b->Items.end()) return -1;
+    return fCount - 1 - (StartOf(b->Index) + int(it - b->Items.begin()));
+}
+
+void TActivationAgenda::MarkBlock(TAgendaBlock& b) {
+    for (TActivation* a : b.Items) a->fBlock = &b;
 }
 
 void TActivationAgenda::PushBlock(std::unique_ptr<TAgendaBlock> b) {
@@ -146,7 +152,7 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
     TAgendaBlock& block = *fBlocks[b];
     const size_t pos = size_t(p - start);
     block.Items.insert(block.Items.begin() + long(pos), a);
-    Renumber(block, pos);
+    a->fBlock = &block;
     ++fCount;
     Grow(b, 1);
     if (block.Items.size() > 2 * kBlockSize) {
@@ -154,7 +160,7 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
         auto next = std::make_unique<TAgendaBlock>();
         next->Items.assign(block.Items.end() - long(kBlockSize), block.Items.end());
         block.Items.resize(block.Items.size() - kBlockSize);
-        Renumber(*next, 0);
+        MarkBlock(*next);
         if (b + 1 == fBlocks.size()) {
             Grow(b, -int(kBlockSize));
             PushBlock(std::move(next));
@@ -166,14 +172,28 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
 }
 
 TActivation* TActivationAgenda::ExtractActivation(int index) {
+    if (index < 0 || index >= fCount) throw EListError(Format("List index out of bounds (%d)", index));
     const int p = fCount - 1 - index;
     int start;
     const size_t b = BlockAt(p, start);
+    TActivation* a = fBlocks[b]->Items[size_t(p - start)];
+    ExtractFrom(b, size_t(p - start));
+    return a;
+}
+
+bool TActivationAgenda::Extract(TActivation* a) {
+    TAgendaBlock* b = BlockOf(a);
+    if (!b) return false;
+    const auto it = std::find(b->Items.begin(), b->Items.end(), a);
+    if (it == b->Items.end()) return false;
+    ExtractFrom(b->Index, size_t(it - b->Items.begin()));
+    return true;
+}
+
+void TActivationAgenda::ExtractFrom(size_t b, size_t pos) {
     TAgendaBlock& block = *fBlocks[b];
-    const size_t pos = size_t(p - start);
     TActivation* a = block.Items[pos];
     block.Items.erase(block.Items.begin() + long(pos));
-    Renumber(block, pos);
     --fCount;
     Grow(b, -1);
     // The last block stays when the agenda empties: an agenda that fills and
@@ -181,7 +201,6 @@ TActivation* TActivationAgenda::ExtractActivation(int index) {
     if (block.Items.empty() && fBlocks.size() > 1) EraseBlock(b);
     if (fBlocks.size() > 8 && fBlocks.size() * kBlockSize / 4 > size_t(fCount)) Rebuild();
     a->fBlock = nullptr;
-    return a;
 }
 
 void TActivationAgenda::Rebuild() {
@@ -191,7 +210,7 @@ void TActivationAgenda::Rebuild() {
         auto block = std::make_unique<TAgendaBlock>();
         block->Items.assign(all.begin() + long(i), all.begin() + long(std::min(all.size(), i + kBlockSize)));
         block->Index = fBlocks.size();
-        Renumber(*block, 0);
+        MarkBlock(*block);
         fBlocks.push_back(std::move(block));
     }
     fCount = int(all.size());

@@ -57,9 +57,8 @@ private:
     TTokenRef fToken;
     TPatternMatchTerminalNode* fNode;
     float fStrength = 1.0f;
-    // Where the agenda keeps it: its block and its place in the block.
+    // The agenda block that keeps it.
     struct TAgendaBlock* fBlock = nullptr;
-    int32_t fPos = 0;
     bool fLinked = false;
     TActivation* fPrev = nullptr;
     TActivation* fNext = nullptr;
@@ -98,6 +97,9 @@ public:
     int InsertAt(int index, TActivation* a);
     // Removes without freeing.
     TActivation* ExtractActivation(int index);
+    // Removes a filed activation without freeing it; false when it is not
+    // on this agenda.
+    bool Extract(TActivation* a);
     // Removes and frees.
     void Delete(int index);
     // Frees every activation.
@@ -112,7 +114,11 @@ private:
     size_t BlockAt(int p, int& start) const noexcept;
     // The tail position of the first item of block `b`.
     int StartOf(size_t b) const noexcept;
-    void Renumber(TAgendaBlock& b, size_t from);
+    // Points every item of the block at it (after items moved in).
+    void MarkBlock(TAgendaBlock& b);
+    // The block of a filed activation (nullptr: not on this agenda).
+    TAgendaBlock* BlockOf(const TActivation* a) const noexcept;
+    void ExtractFrom(size_t block, size_t pos);
     void Grow(size_t b, int delta);
     void RebuildTree();
     void PushBlock(std::unique_ptr<TAgendaBlock> b);

@@ -39,20 +39,16 @@ void TInferenceEngine::ActivationCreated(TActivation& a) {
 }
 
 void TInferenceEngine::ActivationRemoved(TActivation& a) {
-    const int index = fAgenda.IndexOf(&a);
-    if (index >= 0 || &a == fFiring) {
-        if (OnRemoveActivation) OnRemoveActivation(*this, index, a);
+    // The index is worked out only for a listener that receives it.
+    const bool filed = a.OnAgenda();
+    if (filed || &a == fFiring) {
+        if (OnRemoveActivation) OnRemoveActivation(*this, fAgenda.IndexOf(&a), a);
         if (fWatch.Contains(TConstructWatch::cwActivation) && OnPrintOut)
             PrintOut("", "<== Activation: " + a.Rule()->RuleName() + " : " + FactListText(a.Token().Get()) + "\r\n");
     }
-    if (&a == fFiring) {
-        // The activation being fired is extracted, not freed: the run loop frees it.
-        if (index >= 0) fAgenda.ExtractActivation(index);
-    } else if (index >= 0) {
-        fAgenda.Delete(index);
-    } else {
-        delete &a;
-    }
+    // The activation being fired is extracted, not freed: the run loop frees it.
+    if (fAgenda.Extract(&a) && &a == fFiring) return;
+    if (&a != fFiring) delete &a;
 }
 
 void TInferenceEngine::SetStrategy(TSearchStrategy s) {

@@ -277,6 +277,12 @@ TRef<TFact> TFact::ShallowCopy() const {
     return copy;
 }
 
+void TFact::SetSplitOrigin(TFact* origin, uint32_t variant) {
+    if (!fSplit) fSplit = std::make_unique<TSplit>();
+    fSplit->Origin = TRef<TFact>(origin);
+    fSplit->Variant = variant;
+}
+
 void TFact::Assign(const TFact& source) {
     if (&source == this) return;
     IFactOwner* target = fTemplate ? fTemplate->Owner() : nullptr;

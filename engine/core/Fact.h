@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ public:
     TRef<TFact> Instantiate(TIEContext* context) const;
     // A fact sharing this fact's value objects (for the matcher's split copies).
     TRef<TFact> ShallowCopy() const;
+    // A split copy remembers the asserted fact it was taken from and which
+    // of its splits it is (the variant tells the copies of one fact apart).
+    void SetSplitOrigin(TFact* origin, uint32_t variant);
+    // The asserted fact behind this one (itself unless a split copy).
+    TFact* Origin() noexcept { return fSplit ? fSplit->Origin.Get() : this; }
+    uint32_t SplitVariant() const noexcept { return fSplit ? fSplit->Variant : 0; }
     // Copies template, values, index and tag; a fact of another engine is
     // re-read from its text in this fact's engine.
     void Assign(const TFact& source);
@@ -116,6 +123,12 @@ private:
     int32_t fTag = 0;
     mutable bool fHashValid = false;
     mutable uint32_t fValueHash = 0;
+    // Split copies only: most facts pay one pointer for it.
+    struct TSplit {
+        TRef<TFact> Origin;
+        uint32_t Variant = 0;
+    };
+    std::unique_ptr<TSplit> fSplit;
 };
 
 using IFactRef = TRef<TFact>;

@@ -112,6 +112,23 @@ public:
     bool Equals(const TIEValue* other) const;
     bool ValueEquals(const TIEValue* other) const;
     uint32_t HashCode() const;
+    // HashCode with the matcher's common cases inline (integers, and texts
+    // whose hash is cached).
+    uint32_t FastHashCode() const {
+        if (fType == TIEType::dtInteger) return uint32_t(fData.i);
+        if (fHashValid) {
+            switch (fType) {
+            case TIEType::dtAtom:
+            case TIEType::dtString:
+            case TIEType::dtVariable:
+            case TIEType::dtMultiVariable:
+            case TIEType::dtSlot:
+            case TIEType::dtMultiSlot: return uint32_t(fData.i);
+            default: break;
+            }
+        }
+        return HashCode();
+    }
     std::string PrintForm() const;
     // The value in a context: variables are looked up, calls run, binding
     // references read from the matched facts; anything else is itself.

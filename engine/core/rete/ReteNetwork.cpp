@@ -349,6 +349,8 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
 }
 
 void TReteCompiler::Compile() {
+    if (fRule.PatternCount() > TIEToken::kMaxPatterns)
+        throw EIEException(Format("Rule %s has more than %d patterns", fRule.RuleName(), TIEToken::kMaxPatterns));
     fRule.BuildTrace = fRule.RuleName() + ": ";
     TReteNode* left = nullptr;
     for (int i = 0; i < fRule.PatternCount(); ++i) {
@@ -400,7 +402,7 @@ void TReteCompiler::Prime() {
             outputs(in, upstream);
             TFact& ph = fNet.Placeholder();
             for (TTokenRef& t : upstream)
-                if (tn->Passes(t.Get())) out.emplace_back(TIEToken::New(t.Get(), &ph, &ph, 0, t->Strength()));
+                if (tn->Passes(t.Get())) out.emplace_back(TIEToken::New(t.Get(), &ph, t->Strength()));
         }
     };
     auto newest = [&](const TIEToken& t) {

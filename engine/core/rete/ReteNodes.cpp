@@ -180,7 +180,7 @@ bool TPatternMatchNode::Compare(const TIEValue* slotValue, TIEToken* token, TTok
     const float degree = set ? float(set->MatchStrength(*other)) : 1.0f;
     if (token->Strength() > degree) {
         if (degree < fRete.MinActivationStrength()) return false;
-        out = TTokenRef(TIEToken::New(token->Parent(), token->Fact(), token->Source(), token->Variant(), degree));
+        out = TTokenRef(TIEToken::New(token->Parent(), token->Fact(), degree));
     }
     return true;
 }
@@ -251,7 +251,8 @@ void TPatternMatchNode::Dispatch(TIEToken* token, F&& pass) {
             TRef<TFact> copy = fact.ShallowCopy();
             copy->SetValueAt(position, MakeList(fields));
             const uint32_t variant = token->Variant() * 131u + uint32_t(len + 1);
-            TTokenRef t(TIEToken::New(nullptr, copy.Get(), token->Source(), variant, token->Strength()));
+            copy->SetSplitOrigin(token->Source(), variant);
+            TTokenRef t(TIEToken::New(nullptr, copy.Get(), token->Strength()));
             pass(t.Get());
         }
         return;
@@ -401,7 +402,7 @@ void TTestNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     // now, and downstream ignores matches it does not hold.
     if (action != TTokenAction::taRemove && !CallsPass(token, nullptr)) return;
     TFact& ph = fRete.Placeholder();
-    TTokenRef t(TIEToken::New(token, &ph, &ph, 0, token->Strength()));
+    TTokenRef t(TIEToken::New(token, &ph, token->Strength()));
     PassOn(t.Get(), action);
 }
 
@@ -421,6 +422,7 @@ TJoinNode::~TJoinNode() { --fRightMemory->Sharers; }
 
 bool TJoinNode::ShareRightMemory(const TJoinNode& other) {
     if (Nested || other.Nested || fHashed != other.fHashed || fKey.size() != other.fKey.size()) return false;
+    if (other.fRightMemory->Sharers >= TIEToken::kMaxSharers) return false;
     if (fRight->HashKey() != other.fRight->HashKey() || !other.fRight->Empty()) return false;
     for (size_t i = 0; i < fKey.size(); ++i) {
         const TSide& a = fKey[i].Right;
@@ -454,6 +456,11 @@ void TJoinNode::Setup(int hashKey) {
             k.Right.Slot.SetName(j->RightIndex());
             k.Right.Sub = whole ? -1 : j->RightSubIndex();
         }
+    // Newest facts first: one walk down a token's links reads them all.
+    auto newestFirst = [](const TIEJoinTest* a, const TIEJoinTest* b) { return a->TokenIndex() > b->TokenIndex(); };
+    std::stable_sort(fJoinTests.begin(), fJoinTests.end(), newestFirst);
+    std::stable_sort(fKey.begin(), fKey.end(),
+                     [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
     fHashed = !fKey.empty();
     fLeft.Setup(fHashed, hashKey);
     fRight->Setup(fHashed, hashKey);
@@ -463,15 +470,35 @@ namespace {
 // Equal values hash alike (TIEValue::HashCode agrees with Equals); a
 // missing value counts as 0.
 inline uint32_t KeyMix(uint32_t h, const TIEValue* v) noexcept {
-    const uint32_t x = v ? v->HashCode() : 0u;
+    const uint32_t x = v ? v->FastHashCode() : 0u;
     return (h ^ x) * 0x01000193u + (x >> 7);
 }
+
+// Reads a token's facts from the newest towards the oldest in one walk
+// (positions asked for must not increase); a position past the newest
+// reads the newest fact, as TFactAt does.
+class TFactCursor {
+public:
+    explicit TFactCursor(const TIEToken& t) : fToken(&t), fAt(t.Count() - 1) {}
+    const TFact* At(int index) {
+        while (fToken && fAt > index) {
+            fToken = fToken->Parent();
+            --fAt;
+        }
+        return fToken ? fToken->Fact() : nullptr;
+    }
+
+private:
+    const TIEToken* fToken;
+    int fAt;
+};
 }  // namespace
 
 uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
     uint32_t h = 0x811c9dc5u;
+    TFactCursor cursor(t);
     for (const TKeyPart& k : fKey) {
-        const TFact* f = t.TFactAt(k.Left.TokenIndex);
+        const TFact* f = cursor.At(k.Left.TokenIndex);
         h = KeyMix(h, f ? ElementOf(k.Left.Slot.Read(*f), k.Left.Sub) : nullptr);
     }
     return h;
@@ -489,16 +516,18 @@ bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (fTests.empty()) return true;
     if (!fHasCalls) {
         const TFact* r = right.Fact();
+        TFactCursor cursor(left);
         for (const TIEJoinTest* j : fJoinTests)
-            if (!j->Test(r, left.TFactAt(j->TokenIndex()))) return false;
+            if (!j->Test(r, cursor.At(j->TokenIndex()))) return false;
         return true;
     }
     return CallsPassFrom(left, right.Fact());
 }
 
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
+    TFactCursor cursor(left);
     for (const TIEJoinTest* j : fJoinTests)
-        if (!j->Test(right, left.TFactAt(j->TokenIndex()))) return false;
+        if (!j->Test(right, cursor.At(j->TokenIndex()))) return false;
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();
     IFact* oldFact = ctx.Fact();
@@ -521,7 +550,7 @@ template <class F>
 void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
     if (fHashed) fRight->ForKey(key, check);
-    else if (Nested) fRight->ForBucket(left.HashCode(), check);
+    else if (Nested) fRight->ForBucket(0, check);
     else fRight->ForAll(check);
 }
 
@@ -529,7 +558,7 @@ template <class F>
 void TJoinNode::ForLeftCandidates(const TIEToken& right, uint32_t key, F&& visit) {
     if (fHashed) fLeft.ForKey(key, visit);
     else if (Nested) {
-        if (right.Parent()) fLeft.ForBucket(right.Parent()->HashCode(), visit);
+        if (right.Parent()) fLeft.ForBucket(0, visit);
     } else fLeft.ForAll(visit);
 }
 
@@ -552,26 +581,70 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     TTokenRef own(token->Stored() ? token->Copy() : token);
     TIEToken* t = own.Get();
     if (left) {
-        memory.Add(t, fHashed ? LeftKey(*t) : 0u, t->HashCode());
+        memory.Add(t, fHashed ? LeftKey(*t) : 0u, 0);
     } else {
-        const int32_t hash = Nested ? (t->Parent() ? t->Parent()->HashCode() : 0) : t->Fact()->FactIndex();
-        memory.Add(t, fHashed ? RightKey(*t) : 0u, hash);
+        memory.Add(t, fHashed ? RightKey(*t) : 0u, 0);
     }
     return t;
 }
 
-void TJoinNode::PassCombined(TIEToken* left, TIEToken* right, TTokenAction action) {
+// Outputs are listed under the tokens they were made from, so that their
+// removal needs neither the join tests nor new tokens.
+void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
     const float strength = std::min(left->Strength(), right->Strength());
-    TTokenRef t(TIEToken::New(left, right->Fact(), right->Source(), right->Variant(), strength));
+    TTokenRef t(TIEToken::New(left, right->Fact(), strength));
+    TIEToken::Adopt(t.Get(), right);
+    if (fUnique) left->NegatedCount = 1;
     ++fProduced;
-    PassOn(t.Get(), action);
+    PassOn(t.Get(), TTokenAction::taAdd);
 }
 
-void TJoinNode::PassExtended(TIEToken* left, TTokenAction action) {
+void TJoinNode::PassExtended(TIEToken* left) {
     TFact& ph = fRete.Placeholder();
-    TTokenRef t(TIEToken::New(left, &ph, &ph, 0, left->Strength()));
+    TTokenRef t(TIEToken::New(left, &ph, left->Strength()));
+    TIEToken::Adopt(t.Get(), nullptr);
     ++fProduced;
-    PassOn(t.Get(), action);
+    PassOn(t.Get(), TTokenAction::taAdd);
+}
+
+// Passes on the removal of the outputs made from a stored token, oldest
+// first: the order in which the token's partners arrived, which is the
+// order a walk of the other memory would meet them in.
+void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
+    if (left) {
+        // Each removal takes its output off the list: the next is first.
+        while (TIEToken* c = from->FirstChild()) RemoveOutput(c);
+        return;
+    }
+    // A right token lists its outputs newest first, and a shared one also
+    // lists the outputs of the other sharers.
+    // They are held while the removals travel: an event handler may retract
+    // facts meanwhile.
+    const bool shared = fRightMemory->Sharers > 1;
+    TTokenRef few[32];
+    std::vector<TTokenRef> many;
+    size_t n = 0;
+    for (TIEToken* c = from->FirstChild(); c; c = c->NextByRight()) {
+        if (shared && !fLeft.Holds(*c->Parent())) continue;
+        if (n < std::size(few)) {
+            few[n++] = TTokenRef(c);
+        } else {
+            if (many.empty()) many.assign(few, few + n);
+            many.emplace_back(c);
+            ++n;
+        }
+    }
+    TTokenRef* outputs = many.empty() ? few : many.data();
+    for (size_t i = n; i-- > 0;)
+        if (outputs[i]->Adopted()) RemoveOutput(outputs[i].Get());
+}
+
+void TJoinNode::RemoveOutput(TIEToken* c) {
+    TTokenRef keep(c);
+    if (fUnique) c->Parent()->NegatedCount = 0;
+    TIEToken::Detach(c);
+    ++fProduced;
+    PassOn(c, TTokenAction::taRemove);
 }
 
 void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
@@ -587,31 +660,22 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TIEToken* s = fLeft.Find(*token);
             if (!s) return;
             TTokenRef keep(s);
-            const uint32_t key = StoredKey(*s);
+            RemoveOutputs(s, true);
             fLeft.Remove(s);
-            if (fNegated) {
-                if (!s->Blocker) PassExtended(s, TTokenAction::taRemove);
-            } else {
-                ForRight(*s, key, [&](TIEToken* r) {
-                    PassCombined(s, r, TTokenAction::taRemove);
-                    return !fUnique;
-                });
-            }
             return;
         }
         TIEToken* s = Store(fLeft, token, true);
         TTokenRef keep(s);
         const uint32_t key = StoredKey(*s);
         if (fNegated) {
-            s->Blocker = FindBlocker(*s, key);
-            if (!s->Blocker) PassExtended(s, action);
+            s->SetBlocker(FindBlocker(*s, key));
+            if (!s->Blocker()) PassExtended(s);
             return;
         }
         ForRight(*s, key, [&](TIEToken* r) {
-            PassCombined(s, r, action);
+            PassCombined(s, r);
             return !fUnique;
         });
-        if (fUnique) s->NegatedCount = fProduced > 0 ? 1 : 0;
         if (BackwardPattern && fProduced == 0) RequestMissing(*s);
         return;
     }
@@ -620,26 +684,22 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TIEToken* r = fRight->Find(*token);
             if (!r) return;
             TTokenRef keep(r);
-            const uint32_t key = StoredKey(*r);
             // A shared memory lets the token go once every sharer has seen
             // the removal (they all get it from their alpha node in turn).
-            if (++r->NegatedCount >= fRightMemory->Sharers) {
-                r->NegatedCount = 0;
-                fRight->Remove(r);
-            }
-            if (fNegated) {
-                // Only the left tokens this one blocked can become free.
-                ForLeftCandidates(*r, key, [&](TIEToken* l) {
-                    if (l->Blocker != r) return true;
-                    l->Blocker = FindBlocker(*l, StoredKey(*l), r);
-                    if (!l->Blocker) PassExtended(l, TTokenAction::taAdd);
-                    return true;
-                });
+            const bool last = ++r->NegatedCount >= fRightMemory->Sharers;
+            if (last) r->NegatedCount = 0;
+            if (!fNegated) {
+                RemoveOutputs(r, false);
+                if (last) fRight->Remove(r);
                 return;
             }
-            ForLeft(*r, key, [&](TIEToken* l) {
-                if (fUnique) l->NegatedCount = 0;
-                PassCombined(l, r, TTokenAction::taRemove);
+            const uint32_t key = StoredKey(*r);
+            if (last) fRight->Remove(r);
+            // Only the left tokens this one blocked can become free.
+            ForLeftCandidates(*r, key, [&](TIEToken* l) {
+                if (l->Blocker() != r) return true;
+                l->SetBlocker(FindBlocker(*l, StoredKey(*l), r));
+                if (!l->Blocker()) PassExtended(l);
                 return true;
             });
             return;
@@ -650,16 +710,16 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         if (fNegated) {
             // Tokens blocked already stay blocked: no test to run for them.
             ForLeftCandidates(*r, StoredKey(*r), [&](TIEToken* l) {
-                if (!l->Blocker && Matches(*l, *r)) {
-                    l->Blocker = r;
-                    PassExtended(l, TTokenAction::taRemove);
+                if (!l->Blocker() && Matches(*l, *r)) {
+                    RemoveOutputs(l, true);
+                    l->SetBlocker(r);
                 }
                 return true;
             });
             return;
         }
         ForLeft(*r, StoredKey(*r), [&](TIEToken* l) {
-            if (!fUnique || l->NegatedCount++ == 0) PassCombined(l, r, action);
+            if (!fUnique || l->NegatedCount == 0) PassCombined(l, r);
             return true;
         });
         return;
@@ -837,11 +897,11 @@ void TJoinNode::Outputs(std::vector<TTokenRef>& out) {
     TFact& ph = fRete.Placeholder();
     fLeft.ForAll([&](TIEToken* l) {
         if (fNegated) {
-            if (!l->Blocker) out.emplace_back(TIEToken::New(l, &ph, &ph, 0, l->Strength()));
+            if (!l->Blocker()) out.emplace_back(TIEToken::New(l, &ph, l->Strength()));
             return true;
         }
         ForRight(*l, StoredKey(*l), [&](TIEToken* r) {
-            out.emplace_back(TIEToken::New(l, r->Fact(), r->Source(), r->Variant(), std::min(l->Strength(), r->Strength())));
+            out.emplace_back(TIEToken::New(l, r->Fact(), std::min(l->Strength(), r->Strength())));
             return !fUnique;
         });
         return true;

@@ -222,8 +222,12 @@ private:
     TIEToken* FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore = nullptr);
     uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
-    void PassCombined(TIEToken* left, TIEToken* right, TTokenAction action);
-    void PassExtended(TIEToken* left, TTokenAction action);
+    // Pass on a new output (made from the stored `left`, and `right`).
+    void PassCombined(TIEToken* left, TIEToken* right);
+    void PassExtended(TIEToken* left);
+    // Passes on the removal of every output made from a stored token.
+    void RemoveOutputs(TIEToken* from, bool left);
+    void RemoveOutput(TIEToken* output);
     void RequestMissing(const TIEToken& left);
 
     bool fNegated;

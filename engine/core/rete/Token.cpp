@@ -21,7 +21,6 @@ void TIEToken::Destroy(TIEToken* t) noexcept {
     // Iterative: a long chain must not recurse once per link.
     while (t) {
         TIEToken* parent = t->fParent;
-        if (t->fSource != t->fFact && t->fSource) t->fSource->Release();
         if (t->fFact) t->fFact->Release();
         t->~TIEToken();
         TBlockPool<sizeof(TIEToken)>::Put(t);
@@ -30,13 +29,29 @@ void TIEToken::Destroy(TIEToken* t) noexcept {
     }
 }
 
+void TIEToken::DropChildren() noexcept {
+    while (TIEToken* c = FirstChild()) {
+        if (c->fParent == this) Detach(c);  // the outputs of a left token are its own
+        else c->UnlinkRight();              // a right token's are its partners'
+    }
+}
+
+int32_t TIEToken::HashCode() const noexcept {
+    // parent hash * 8 + index, unrolled from the newest link.
+    uint32_t h = 0, scale = 1;
+    for (const TIEToken* t = this; t; t = t->fParent, scale *= 8u)
+        h += scale * uint32_t(t->fFact ? t->fFact->FactIndex() : 0);
+    return int32_t(h);
+}
+
 bool TIEToken::SameMatch(const TIEToken& other) const noexcept {
     const TIEToken* a = this;
     const TIEToken* b = &other;
     while (a != b) {
         if (!a || !b) return false;
-        if (a->fIdHash != b->fIdHash || a->fSource != b->fSource || a->fVariant != b->fVariant ||
-            a->fCount != b->fCount)
+        if (a->fIdHash != b->fIdHash || a->fCount != b->fCount) return false;
+        if (a->fFact != b->fFact &&
+            (a->Source() != b->Source() || a->Variant() != b->Variant()))
             return false;
         a = a->fParent;
         b = b->fParent;
@@ -57,7 +72,7 @@ std::string TIEToken::FactList() const {
 
 std::string TIEToken::DebugForm(TTokenAction tag) const {
     std::string s = std::string(TokenActionName(tag)) + " cnt=" + std::to_string(fCount) +
-                    " negcnt=" + std::to_string(Blocker ? 1 : NegatedCount);
+                    " negcnt=" + std::to_string(Blocker() ? 1 : NegatedCount);
     std::vector<const TIEToken*> links;
     for (const TIEToken* t = this; t; t = t->fParent) links.push_back(t);
     for (size_t i = links.size(); i-- > 0;) s += "\r\n" + (links[i]->fFact ? links[i]->fFact->PrintForm() : "");

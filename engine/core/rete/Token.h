@@ -24,15 +24,12 @@ class TTokenMemory;
 class TIEToken final : public IReteToken {
 public:
     // A token of `fact` extending `parent` (nullptr: a one-fact token).
-    // `source` is the asserted fact the newest fact was taken from (the
-    // fact itself, or the original of a multifield split copy) and
-    // `variant` tells the split copies of one fact apart (0 for none).
-    static TIEToken* New(TIEToken* parent, TFact* fact, TFact* source, uint32_t variant, float strength);
+    static TIEToken* New(TIEToken* parent, TFact* fact, float strength);
     // A one-fact token of an asserted fact.
-    static TIEToken* New(TFact* fact) { return New(nullptr, fact, fact, 0, 1.0f); }
+    static TIEToken* New(TFact* fact) { return New(nullptr, fact, 1.0f); }
     // The same match again (a memory keeps its own copy of a token that
     // another memory holds already).
-    TIEToken* Copy() const { return New(fParent, fFact, fSource, fVariant, fStrength); }
+    TIEToken* Copy() const { return New(fParent, fFact, fStrength); }
 
     void AddRef() const noexcept { ++fRefs; }
     void Release() const noexcept {
@@ -50,17 +47,19 @@ public:
         return t ? t->fFact : nullptr;
     }
     TFact* Fact() const noexcept { return fFact; }
-    TFact* Source() const noexcept { return fSource; }
-    uint32_t Variant() const noexcept { return fVariant; }
+    // The asserted fact the newest fact was taken from (the fact itself, or
+    // the original of a multifield split copy), and which split it is.
+    TFact* Source() const noexcept { return fFact ? fFact->Origin() : nullptr; }
+    uint32_t Variant() const noexcept { return fFact ? fFact->SplitVariant() : 0; }
     TIEToken* Parent() const noexcept { return fParent; }
     int Count() const noexcept { return fCount; }
     float Strength() const noexcept { return fStrength; }
     // A one-fact token: the fact index; a joined token: parent hash * 8 +
     // fact index (wrapping).
-    int32_t HashCode() const noexcept { return fHash; }
+    int32_t HashCode() const noexcept;
     // Mixed from every link's source and variant: equal matches have equal
     // identity hashes.
-    uint64_t IdentityHash() const noexcept { return fIdHash; }
+    uint32_t IdentityHash() const noexcept { return fIdHash; }
     // Held by a join memory.
     bool Stored() const noexcept { return fList != nullptr; }
     // The same facts (by source and split variant) at every position.
@@ -71,34 +70,70 @@ public:
     // the printed fact per link.
     std::string DebugForm(TTokenAction tag) const;
 
+    // ---- A join's outputs, listed under the stored tokens they were made
+    // from: under the left token (the output's parent, whose list owns a
+    // reference), oldest first, and for a positive join under the right
+    // token (not counted), newest first. A removal passes on exactly these
+    // tokens: no join test runs again and no token is made.
+    TIEToken* FirstChild() const noexcept {
+        return (reinterpret_cast<uintptr_t>(fChildren) & 1u) ? nullptr : fChildren;
+    }
+    // Still listed under its parent.
+    bool Adopted() const noexcept { return fLeftPrev != nullptr; }
+    TIEToken* NextByLeft() const noexcept { return fLeftNext; }
+    TIEToken* NextByRight() const noexcept { return fRightNext; }
+    // Lists `child` last under its parent and under `right` (nullptr: none).
+    static void Adopt(TIEToken* child, TIEToken* right) noexcept;
+    // Takes `child` off both lists and drops its parent's reference.
+    static void Detach(TIEToken* child) noexcept;
+    // Forgets every output listed under this token without passing anything
+    // on (its memory is being cleared).
+    void DropChildren() noexcept;
+    // Longest rule (in patterns) a token can hold.
+    static constexpr int kMaxPatterns = 60000;
+    // Most joins one right memory can be shared by.
+    static constexpr int kMaxSharers = 30000;
+
 private:
     friend class TTokenMemory;
     TIEToken() = default;
     ~TIEToken() override = default;
     static void Destroy(TIEToken* t) noexcept;
+    void UnlinkRight() noexcept;
 
     mutable int32_t fRefs = 0;
-    int32_t fCount = 1;
-    int32_t fHash = 0;
-    uint32_t fVariant = 0;
     float fStrength = 1.0f;
+    uint32_t fIdHash = 0;
+    uint16_t fCount = 1;  // rules have at most kMaxPatterns patterns
 
 public:
     // (Declared among the fields to pack them.) A left token of a unique
-    // join: its matches so far; a right token of a shared memory: the
-    // sharers that have seen its removal.
-    int32_t NegatedCount = 0;
+    // join: 1 when it has its match; a right token of a shared memory: the
+    // sharers that have seen its removal (see kMaxSharers).
+    int16_t NegatedCount = 0;
+
     // A negated join's left token: the first right token found that blocks
     // it (nullptr: unblocked). One blocker is enough to hold the token back,
     // so a lookup stops at the first and a removal re-scans only the left
-    // tokens the removed right token was blocking.
-    TIEToken* Blocker = nullptr;
+    // tokens the removed right token was blocking. A blocked token has no
+    // output, an unblocked one no blocker: the two share a field (a blocker
+    // is kept with its low bit set).
+    TIEToken* Blocker() const noexcept {
+        const auto bits = reinterpret_cast<uintptr_t>(fChildren);
+        return (bits & 1u) ? reinterpret_cast<TIEToken*>(bits & ~uintptr_t(1)) : nullptr;
+    }
+    // Only a token without outputs takes a blocker.
+    void SetBlocker(TIEToken* blocker) noexcept {
+        if (!blocker) {
+            if (Blocker()) fChildren = nullptr;
+            return;
+        }
+        fChildren = reinterpret_cast<TIEToken*>(reinterpret_cast<uintptr_t>(blocker) | 1u);
+    }
 
 private:
     TIEToken* fParent = nullptr;  // counted
     TFact* fFact = nullptr;       // counted
-    TFact* fSource = nullptr;     // counted when it differs from fFact
-    uint64_t fIdHash = 0;
 
     // Links of the memory that holds the token (at most one); fList is its
     // key list there (nullptr: not stored).
@@ -106,6 +141,16 @@ private:
     TIEToken* fNext = nullptr;
     TIEToken* fIdNext = nullptr;
     void* fList = nullptr;
+
+    // Outputs made from this token (list head; the head's previous link is
+    // the tail) or its blocker, and this token's links as an output.
+    TIEToken* fChildren = nullptr;
+    TIEToken* fLeftPrev = nullptr;
+    TIEToken* fLeftNext = nullptr;
+    // The right list needs no owner: the link before points at the field
+    // that points here.
+    TIEToken** fRightPPrev = nullptr;
+    TIEToken* fRightNext = nullptr;
 };
 
 using TTokenRef = TRef<TIEToken>;
@@ -124,29 +169,80 @@ inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
 
 // Inline: the matcher makes tokens by the million. They come from a free
 // list, off the general allocator.
-inline TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, TFact* source, uint32_t variant, float strength) {
+inline TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, float strength) {
     using token_detail::Mix;
     auto* t = new (TBlockPool<sizeof(TIEToken)>::Get()) TIEToken();
     t->fParent = parent;
     t->fFact = fact;
-    t->fSource = source ? source : fact;
-    t->fVariant = variant;
     t->fStrength = strength < 0 ? 0.0f : strength;
     if (parent) parent->AddRef();
-    if (fact) fact->AddRef();
-    if (t->fSource != fact && t->fSource) t->fSource->AddRef();
-    const int32_t index = fact ? fact->FactIndex() : 0;
-    if (parent) {
-        t->fCount = parent->fCount + 1;
-        t->fHash = int32_t(uint32_t(parent->fHash) * 8u + uint32_t(index));
-        t->fIdHash = Mix(parent->fIdHash, reinterpret_cast<uintptr_t>(t->fSource));
+    uint64_t id = parent ? parent->fIdHash : 0x51ed270b27bd3c4full;
+    if (fact) {
+        fact->AddRef();
+        id = Mix(id, reinterpret_cast<uintptr_t>(fact->Origin()));
+        if (const uint32_t variant = fact->SplitVariant()) id = Mix(id, variant);
     } else {
-        t->fCount = 1;
-        t->fHash = index;
-        t->fIdHash = Mix(0x51ed270b27bd3c4full, reinterpret_cast<uintptr_t>(t->fSource));
+        id = Mix(id, 0);
     }
-    if (variant) t->fIdHash = Mix(t->fIdHash, variant);
+    t->fIdHash = uint32_t(id);
+    t->fCount = uint16_t(parent ? parent->fCount + 1 : 1);
     return t;
+}
+
+namespace token_detail {
+// One list of outputs: `Prev`/`Next` select the left or right links.
+template <TIEToken* TIEToken::*Prev, TIEToken* TIEToken::*Next>
+struct TChildList {
+    static void Append(TIEToken*& head, TIEToken* c) noexcept {
+        c->*Next = nullptr;
+        if (!head) {
+            head = c;
+            c->*Prev = c;
+            return;
+        }
+        TIEToken* tail = head->*Prev;
+        tail->*Next = c;
+        c->*Prev = tail;
+        head->*Prev = c;
+    }
+    static void Unlink(TIEToken*& head, TIEToken* c) noexcept {
+        if (c == head) {
+            head = c->*Next;
+            if (head) head->*Prev = c->*Prev;
+        } else {
+            c->*Prev->*Next = c->*Next;
+            if (c->*Next) c->*Next->*Prev = c->*Prev;
+            else head->*Prev = c->*Prev;
+        }
+        c->*Prev = c->*Next = nullptr;
+    }
+};
+}  // namespace token_detail
+
+inline void TIEToken::Adopt(TIEToken* child, TIEToken* right) noexcept {
+    using Left = token_detail::TChildList<&TIEToken::fLeftPrev, &TIEToken::fLeftNext>;
+    child->AddRef();
+    Left::Append(child->fParent->fChildren, child);
+    if (!right) return;
+    child->fRightNext = right->fChildren;
+    if (child->fRightNext) child->fRightNext->fRightPPrev = &child->fRightNext;
+    right->fChildren = child;
+    child->fRightPPrev = &right->fChildren;
+}
+
+inline void TIEToken::UnlinkRight() noexcept {
+    if (!fRightPPrev) return;
+    *fRightPPrev = fRightNext;
+    if (fRightNext) fRightNext->fRightPPrev = fRightPPrev;
+    fRightPPrev = nullptr;
+    fRightNext = nullptr;
+}
+
+inline void TIEToken::Detach(TIEToken* child) noexcept {
+    using Left = token_detail::TChildList<&TIEToken::fLeftPrev, &TIEToken::fLeftNext>;
+    child->UnlinkRight();
+    Left::Unlink(child->fParent->fChildren, child);
+    child->Release();
 }
 
 }  // namespace ie

@@ -164,6 +164,7 @@ void TTokenMemory::Remove(TIEToken* t) {
     IdErase(t);
     Unlink(t);
     --fCount;
+    t->DropChildren();
     t->Release();
 }
 
@@ -185,12 +186,17 @@ void TTokenMemory::Clear() {
             l = nullptr;
         }
     fKeyCount = 0;
-    for (TList& l : fBuckets) l = TList();
+    for (TList& l : fBuckets) {
+        l.Head = l.Tail = nullptr;
+    }
     std::fill(fIds.begin(), fIds.end(), nullptr);
     fCount = 0;
     fLow = 0;
     fHigh = -1;
-    for (TIEToken* t : all) t->Release();
+    for (TIEToken* t : all) {
+        t->DropChildren();
+        t->Release();
+    }
 }
 
 std::string TTokenMemory::Text() const {

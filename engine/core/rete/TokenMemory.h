@@ -32,7 +32,8 @@ public:
     void Add(TIEToken* token, uint32_t key, int32_t bucketHash);
     // The stored token with the same facts; nullptr when none.
     TIEToken* Find(const TIEToken& like) const;
-    // Unlinks a stored token and drops the memory's reference.
+    // Unlinks a stored token and drops the memory's reference (and the
+    // outputs still listed under it).
     void Remove(TIEToken* token);
     void Clear();
     int Count() const noexcept { return fCount; }
@@ -82,6 +83,12 @@ public:
             }
     }
 
+    // The token is filed in this memory.
+    bool Holds(const TIEToken& t) const noexcept {
+        if (!t.fList) return false;
+        if (fKeyed) return FindKey(KeyOf(t)) == t.fList;
+        return !fBuckets.empty() && t.fList >= &fBuckets.front() && t.fList <= &fBuckets.back();
+    }
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
 
