@@ -114,10 +114,11 @@ namespace {
 TEST_F(EngineRun, RetractionDropsMatchesOfCallsThatChangedTheirAnswer) {
     Run("(defglobal ?*t* = 0)"
         "(defrule big (a ?x&:(> ?x ?*t*)) => )"
-        "(defrule pair (b) (a ?y&:(> ?y ?*t*)) => )");
-    Run("(reset) (assert (b)) (assert (a 1)) (bind ?*t* 5)");
-    EXPECT_EQ(engine.Agenda().Count(), 2);
-    Run("(retract 2)");
+        "(defrule pair (b) (a ?y&:(> ?y ?*t*)) => )"
+        "(defrule link (c ?x) (a ?y&:(> ?y (+ ?x ?*t*))) => )");
+    Run("(reset) (assert (b)) (assert (c 0)) (assert (a 1)) (bind ?*t* 5)");
+    EXPECT_EQ(engine.Agenda().Count(), 3);
+    Run("(retract 3)");  // the join's call now answers FALSE
     EXPECT_EQ(engine.Agenda().Count(), 0);
 }
 
