@@ -593,7 +593,7 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
 void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
     const float strength = std::min(left->Strength(), right->Strength());
     TTokenRef t(TIEToken::New(left, right->Fact(), strength));
-    TIEToken::Adopt(t.Get(), right);
+    TIEToken::Adopt(t.Get(), right, this);
     if (fUnique) left->NegatedCount = 1;
     ++fProduced;
     PassOn(t.Get(), TTokenAction::taAdd);
@@ -602,7 +602,7 @@ void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
 void TJoinNode::PassExtended(TIEToken* left) {
     TFact& ph = fRete.Placeholder();
     TTokenRef t(TIEToken::New(left, &ph, left->Strength()));
-    TIEToken::Adopt(t.Get(), nullptr);
+    TIEToken::Adopt(t.Get(), nullptr, this);
     ++fProduced;
     PassOn(t.Get(), TTokenAction::taAdd);
 }
@@ -617,26 +617,38 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
         return;
     }
     // A right token lists its outputs newest first, and a shared one also
-    // lists the outputs of the other sharers.
-    // They are held while the removals travel: an event handler may retract
-    // facts meanwhile.
+    // lists the outputs of the other sharers. They are held while the
+    // removals travel: an event handler may retract facts meanwhile.
+    TIEToken* first = from->FirstChild();
+    if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
-    TTokenRef few[32];
-    std::vector<TTokenRef> many;
-    size_t n = 0;
-    for (TIEToken* c = from->FirstChild(); c; c = c->NextByRight()) {
-        if (shared && !fLeft.Holds(*c->Parent())) continue;
-        if (n < std::size(few)) {
-            few[n++] = TTokenRef(c);
-        } else {
-            if (many.empty()) many.assign(few, few + n);
-            many.emplace_back(c);
-            ++n;
+    struct THeld {
+        TIEToken* Few[16];
+        std::vector<TIEToken*> Many;
+        size_t Count = 0, Done = 0;
+        TIEToken*& At(size_t i) { return Many.empty() ? Few[i] : Many[i]; }
+        void Add(TIEToken* t) {
+            t->AddRef();
+            if (Count < std::size(Few) && Many.empty()) {
+                Few[Count++] = t;
+                return;
+            }
+            if (Many.empty()) Many.assign(Few, Few + Count);
+            Many.push_back(t);
+            ++Count;
         }
+        ~THeld() {
+            for (size_t i = Done; i < Count; ++i) At(Count - 1 - i)->Release();
+        }
+    } held;
+    for (TIEToken* c = first; c; c = c->NextByRight())
+        if (!shared || c->Producer() == this) held.Add(c);
+    for (; held.Done < held.Count; ++held.Done) {
+        TIEToken* c = held.At(held.Count - 1 - held.Done);
+        TTokenRef keep(c);
+        c->Release();  // `keep` holds it now
+        if (c->Adopted()) RemoveOutput(c);
     }
-    TTokenRef* outputs = many.empty() ? few : many.data();
-    for (size_t i = n; i-- > 0;)
-        if (outputs[i]->Adopted()) RemoveOutput(outputs[i].Get());
 }
 
 void TJoinNode::RemoveOutput(TIEToken* c) {

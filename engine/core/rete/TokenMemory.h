@@ -83,12 +83,6 @@ public:
             }
     }
 
-    // The token is filed in this memory.
-    bool Holds(const TIEToken& t) const noexcept {
-        if (!t.fList) return false;
-        if (fKeyed) return FindKey(KeyOf(t)) == t.fList;
-        return !fBuckets.empty() && t.fList >= &fBuckets.front() && t.fList <= &fBuckets.back();
-    }
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
 
