@@ -217,6 +217,21 @@ uint32_t TFact::ValueHash() const {
     return fValueHash;
 }
 
+uint32_t TFact::IndexHash() const {
+    uint32_t h = uint32_t(reinterpret_cast<uintptr_t>(fTemplate.Get()) >> 4);
+    for (int i = 0; i < SlotCount(); ++i) {
+        const IIEValue& v = ValueAt(i);
+        if (v && v->Is(TIEType::dtList) && v->RawList()) {
+            // In order: a list's own hash (a sum) ignores it.
+            for (const IIEValue& e : *v->RawList()) h = h * 31u + (e ? e->FastHashCode() : 0u);
+            h = h * 31u + uint32_t(v->RawList()->Count());
+        } else {
+            h = h * 31u + (v ? v->FastHashCode() : 0u);
+        }
+    }
+    return h;
+}
+
 uint32_t TFact::HashCode() const {
     const uint32_t t = fTemplate ? fTemplate->HashCode() : 0u;
     return t * 31u + ValueHash();

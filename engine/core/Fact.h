@@ -79,6 +79,10 @@ public:
     int32_t Tag() const noexcept { return fTag; }
     void SetTag(int32_t tag) noexcept { fTag = tag; }
 
+    // The fact base's duplicate index key: equal facts (Equals, without
+    // fuzzy slots) have equal keys. Cheaper than HashCode, which hashes the
+    // printed form.
+    uint32_t IndexHash() const;
     // Same object, or same template object and equal values in every slot
     // that is not fuzzy.
     bool Equals(const TFact* other) const;

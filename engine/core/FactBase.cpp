@@ -83,7 +83,7 @@ void TFactHashIndex::Clear() {
 void TFacts::IndexFact(TFact* f) {
     if (!fCache) return;
     if (IsFuzzy(*f)) fFuzzyFacts.push_back(f);
-    else fByHash.Insert(f->HashCode(), f);
+    else fByHash.Insert(f->IndexHash(), f);
 }
 
 void TFacts::UnindexFact(TFact* f) {
@@ -95,7 +95,7 @@ void TFacts::UnindexFact(TFact* f) {
     }
     // The hash code may have changed since indexing (a fact changed in place
     // outside a change bracket): then every entry is searched.
-    if (!fByHash.Erase(f->HashCode(), f)) fByHash.EraseAnywhere(f);
+    if (!fByHash.Erase(f->IndexHash(), f)) fByHash.EraseAnywhere(f);
 }
 
 void TFacts::Append(const TRef<TFact>& fact) {
@@ -171,7 +171,7 @@ TFact* TFacts::FindEqual(const TFact& fact) const {
         return nullptr;
     }
     TFact* best = nullptr;
-    fByHash.ForEach(fact.HashCode(), [&](TFact* f) {
+    fByHash.ForEach(fact.IndexHash(), [&](TFact* f) {
         if ((!best || f->FactIndex() < best->FactIndex()) && f->Equals(&fact)) best = f;
     });
     return best;
