@@ -669,7 +669,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     }
     if (type == TCallType::ctLeft) {
         if (action == TTokenAction::taRemove) {
-            TIEToken* s = fLeft.Find(*token);
+            TIEToken* s = fLeft.Holds(*token) ? token : fLeft.Find(*token);
             if (!s) return;
             TTokenRef keep(s);
             RemoveOutputs(s, true);

@@ -40,6 +40,7 @@ TTokenMemory::TList* TTokenMemory::AddKey(uint32_t key) {
     void* mem = TBlockPool<sizeof(TList)>::Get();
     auto* l = new (mem) TList();
     l->Hash = key;
+    l->Owner = this;
     const size_t mask = fKeys.size() - 1;
     size_t i = Spread(l->Hash) & mask;
     while (fKeys[i]) i = (i + 1) & mask;
@@ -81,6 +82,7 @@ void TTokenMemory::Setup(bool keyed, int hashKey) {
     fHashKey = 1;
     fBuckets.clear();
     if (!keyed) fBuckets.resize(size_t(fHashKey));
+    for (TList& l : fBuckets) l.Owner = this;
 }
 
 void TTokenMemory::Link(TList& list, TIEToken* t) {

@@ -83,6 +83,11 @@ public:
             }
     }
 
+    // The token is filed in this memory (the usual case for a removal from
+    // upstream: the memory stored the very token it is now told to drop).
+    bool Holds(const TIEToken& t) const noexcept {
+        return t.fList && static_cast<const TList*>(t.fList)->Owner == this;
+    }
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
 
@@ -94,6 +99,7 @@ private:
     struct TList {
         TIEToken* Head = nullptr;
         TIEToken* Tail = nullptr;
+        const TTokenMemory* Owner = nullptr;
         uint32_t Hash = 0;
     };
     const TList* FindKey(uint32_t key) const;
