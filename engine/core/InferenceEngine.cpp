@@ -18,7 +18,10 @@ TInferenceEngine::TInferenceEngine() : fRootContext(this) {
     fIOStreams = std::make_unique<TIOStreams>(*this);
     fNetwork = std::make_unique<TReteNetwork>(*this);
     fParser->RuleEngine = this;
-    fParser->FileRule = [this](std::unique_ptr<TRule> rule) { AddRule(std::move(rule)); };
+    fParser->FileRule = [this](std::unique_ptr<TRule> rule) -> TRule* {
+        TRule* r = rule.get();
+        return AddRule(std::move(rule)) ? r : nullptr;
+    };
     for (int p = 0; p <= int(TFunctionPackage::pFuzzyLogic); ++p) fPackages.Include(TFunctionPackage(p));
     CreateSpecialConstructs();
     LoadPackages();

@@ -139,8 +139,8 @@ bool TIEClipsParser::ParseNext(bool execute) {
             result = IIEValue(new TIEValue(ParseFunCall()));
         }
         break;
-    case TParsedType::ptRule: ParseRuleConstruct(); break;
-    case TParsedType::ptFactSet: ParseFactSetConstruct(); break;
+    case TParsedType::ptRule: object = ParseRuleConstruct(); break;
+    case TParsedType::ptFactSet: object = ParseFactSetConstruct(); break;
     case TParsedType::ptFactTemplate: ParseFactTemplateConstruct(); break;
     case TParsedType::ptDefType: ParseDefTypeConstruct(); break;
     case TParsedType::ptFunction: {

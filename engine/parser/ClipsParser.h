@@ -127,7 +127,9 @@ public:
     // Where rules come from and go: the engine sets both. Without an engine
     // `defrule` is refused.
     IRuleEngine* RuleEngine = nullptr;
-    std::function<void(std::unique_ptr<TRule> rule)> FileRule;
+    // Files a parsed rule; answers it, or nullptr when it was not filed (it
+    // is then gone).
+    std::function<TRule*(std::unique_ptr<TRule> rule)> FileRule;
     std::function<void(TIEClipsParser& sender, TIEPattern& pattern)> OnParsePattern;
     std::function<void(TIEClipsParser& sender, TRule& rule)> OnParseRule;
     // "(defrule ...)": a complete new rule (nothing is left of a rule that fails).
@@ -144,8 +146,8 @@ public:
 protected:
     // Constructs filed by the data and rule parsers; each answers the object
     // it filed for OnParse (or nullptr).
-    virtual void ParseRuleConstruct();
-    virtual void ParseFactSetConstruct();
+    virtual void* ParseRuleConstruct();
+    virtual void* ParseFactSetConstruct();
     virtual void ParseFactTemplateConstruct();
     virtual void ParseDefTypeConstruct();
     // A parenthesised argument of a fact-taking slot function.

@@ -356,9 +356,10 @@ IIEValue TIEClipsParser::ParseSlotValueText(TFactSlot& slot, const std::string& 
 
 // ---------------------------------------------------------------- constructs filed by ParseNext
 
-void TIEClipsParser::ParseFactSetConstruct() {
+void* TIEClipsParser::ParseFactSetConstruct() {
     TRef<TFactSet> set = ParseFactSet();
     DataHost().AddFactSet(set);
+    return set.Get();  // the engine holds it
 }
 
 void TIEClipsParser::ParseFactTemplateConstruct() {

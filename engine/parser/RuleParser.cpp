@@ -59,10 +59,10 @@ struct TRuleTemplateGuard {
 
 }  // namespace
 
-void TIEClipsParser::ParseRuleConstruct() {
+void* TIEClipsParser::ParseRuleConstruct() {
     if (!RuleEngine) RaiseParseError("ParseRule", "Rules are not available in this engine");
     std::unique_ptr<TRule> rule = ParseRule();
-    if (FileRule) FileRule(std::move(rule));
+    return FileRule ? FileRule(std::move(rule)) : nullptr;
 }
 
 // The template a pattern names: the engine's, one made earlier for this

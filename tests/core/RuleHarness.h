@@ -35,7 +35,7 @@ public:
         Placeholder = phTemplate->CreateFact();
         Net = std::make_unique<TReteNetwork>(*this);
         Engine.Parser().RuleEngine = this;
-        Engine.Parser().FileRule = [this](std::unique_ptr<TRule> r) { File(std::move(r)); };
+        Engine.Parser().FileRule = [this](std::unique_ptr<TRule> r) { return File(std::move(r)); };
         Reset();
     }
     ~TRuleHarness() override {
@@ -149,7 +149,7 @@ public:
         if (Rules.size() == before) throw EIEException("no rule filed");
         return *Rules.back();
     }
-    void File(std::unique_ptr<TRule> r) {
+    TRule* File(std::unique_ptr<TRule> r) {
         for (size_t i = 0; i < Rules.size(); ++i)
             if (Rules[i]->RuleName() == r->RuleName()) {
                 Net->RemoveRule(*Rules[i]);
@@ -160,6 +160,7 @@ public:
         Rules.push_back(std::move(r));
         rule.Filed = true;
         Net->AddRule(rule);
+        return &rule;
     }
     void RemoveRule(const std::string& name) {
         for (size_t i = 0; i < Rules.size(); ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/InferenceEngine.h"
+#include "core/FactSet.h"
 #include "functions/FunctionCall.h"
 #include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
@@ -117,6 +118,29 @@ TEST_F(ParserTest, CollectingModeFilesGoodItemsAndReportsAllErrors) {
     r = Run("(a1) (a2) (a3) (+ 1 2)");
     EXPECT_EQ(r.find("a3"), std::string::npos) << "parsing stops after the second error";
     EXPECT_NE(r.find("a2"), std::string::npos);
+}
+
+// OnParse hands over the filed rule or fact set (nothing after another
+// construct, or for a rule that was not filed), with the type ptNone.
+TEST_F(ParserTest, OnParseCarriesTheFiledRuleOrFactSet) {
+    std::vector<std::pair<TParsedType, void*>> seen;
+    engine.Parser().OnParse = [&](TIEClipsParser&, TParsedType type, void* object, const IIEValue&) {
+        seen.emplace_back(type, object);
+    };
+    Run("(defrule r (a) => ) (deffacts s (a)) (deftemplate t (slot x)) (+ 1 2)");
+    ASSERT_EQ(seen.size(), 5u);  // and the end of the text
+    EXPECT_EQ(seen[0], std::make_pair(TParsedType::ptNone, static_cast<void*>(engine.FindRule("r"))));
+    ASSERT_EQ(seen[1].first, TParsedType::ptNone);
+    ASSERT_NE(seen[1].second, nullptr);
+    EXPECT_EQ(std::string(static_cast<TFactSet*>(seen[1].second)->FactSetName()), "s");
+    EXPECT_EQ(seen[2], std::make_pair(TParsedType::ptNone, static_cast<void*>(nullptr)));
+    EXPECT_EQ(seen[3], std::make_pair(TParsedType::ptFunCall, static_cast<void*>(nullptr)));
+
+    engine.SetDuplicateConstructs(TDuplicateConstructs::dcIgnore);
+    seen.clear();
+    Run("(defrule r (b) => )");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], std::make_pair(TParsedType::ptNone, static_cast<void*>(nullptr)));
 }
 
 TEST_F(ParserTest, LongEchoIsShortenedToBothEnds) {
