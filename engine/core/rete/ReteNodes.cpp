@@ -593,7 +593,7 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
 void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
     const float strength = std::min(left->Strength(), right->Strength());
     TTokenRef t(TIEToken::New(left, right->Fact(), strength));
-    TIEToken::Adopt(t.Get(), right, this);
+    TIEToken::Adopt(t.Get(), right);
     if (fUnique) left->NegatedCount = 1;
     ++fProduced;
     PassOn(t.Get(), TTokenAction::taAdd);
@@ -602,7 +602,7 @@ void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
 void TJoinNode::PassExtended(TIEToken* left) {
     TFact& ph = fRete.Placeholder();
     TTokenRef t(TIEToken::New(left, &ph, left->Strength()));
-    TIEToken::Adopt(t.Get(), nullptr, this);
+    TIEToken::Adopt(t.Get(), nullptr);
     ++fProduced;
     PassOn(t.Get(), TTokenAction::taAdd);
 }
@@ -642,7 +642,7 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
         }
     } held;
     for (TIEToken* c = first; c; c = c->NextByRight())
-        if (!shared || c->Producer() == this) held.Add(c);
+        if (!shared || fLeft.Holds(*c->Parent())) held.Add(c);
     for (; held.Done < held.Count; ++held.Done) {
         TIEToken* c = held.At(held.Count - 1 - held.Done);
         TTokenRef keep(c);

@@ -82,12 +82,8 @@ public:
     bool Adopted() const noexcept { return fLeftPrev != nullptr; }
     TIEToken* NextByLeft() const noexcept { return fLeftNext; }
     TIEToken* NextByRight() const noexcept { return fRightNext; }
-    // Lists `child` last under its parent and under `right` (nullptr: none);
-    // `producer` is the join that made it.
-    static void Adopt(TIEToken* child, TIEToken* right, const void* producer) noexcept;
-    // The join that made this token (right tokens shared by several joins
-    // list the outputs of all of them).
-    const void* Producer() const noexcept { return fProducer; }
+    // Lists `child` last under its parent and under `right` (nullptr: none).
+    static void Adopt(TIEToken* child, TIEToken* right) noexcept;
     // Takes `child` off both lists and drops its parent's reference.
     static void Detach(TIEToken* child) noexcept;
     // Forgets every output listed under this token without passing anything
@@ -155,7 +151,6 @@ private:
     // that points here.
     TIEToken** fRightPPrev = nullptr;
     TIEToken* fRightNext = nullptr;
-    const void* fProducer = nullptr;
 };
 
 using TTokenRef = TRef<TIEToken>;
@@ -224,10 +219,9 @@ struct TChildList {
 };
 }  // namespace token_detail
 
-inline void TIEToken::Adopt(TIEToken* child, TIEToken* right, const void* producer) noexcept {
+inline void TIEToken::Adopt(TIEToken* child, TIEToken* right) noexcept {
     using Left = token_detail::TChildList<&TIEToken::fLeftPrev, &TIEToken::fLeftNext>;
     child->AddRef();
-    child->fProducer = producer;
     Left::Append(child->fParent->fChildren, child);
     if (!right) return;
     child->fRightNext = right->fChildren;
