@@ -462,7 +462,9 @@ void TJoinNode::Setup(int hashKey) {
     std::stable_sort(fKey.begin(), fKey.end(),
                      [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
     fHashed = !fKey.empty();
-    fLeft.Setup(fHashed, hashKey);
+    // A left token is mostly removed by the very token the memory holds;
+    // the others are looked up in their key list, so no identity filing.
+    fLeft.Setup(fHashed, hashKey, false);
     fRight->Setup(fHashed, hashKey);
 }
 
@@ -669,7 +671,9 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     }
     if (type == TCallType::ctLeft) {
         if (action == TTokenAction::taRemove) {
-            TIEToken* s = fLeft.Holds(*token) ? token : fLeft.Find(*token);
+            TIEToken* s = fLeft.Holds(*token) ? token
+                          : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
+                                            : fLeft.Find(*token);
             if (!s) return;
             TTokenRef keep(s);
             RemoveOutputs(s, true);

@@ -70,9 +70,10 @@ void TTokenMemory::EraseKey(TList* list) {
     TBlockPool<sizeof(TList)>::Put(list);
 }
 
-void TTokenMemory::Setup(bool keyed, int hashKey) {
+void TTokenMemory::Setup(bool keyed, int hashKey, bool byIdentity) {
     Clear();
     fKeyed = keyed;
+    fById = byIdentity || !keyed;
     // An unkeyed memory keeps one list in arrival order: a cross product then
     // pairs tokens chronologically, so depth-first search extends the newest
     // match first. Spreading tokens over buckets by fact index would order a
@@ -150,8 +151,15 @@ void TTokenMemory::Add(TIEToken* t, uint32_t key, int32_t bucketHash) {
         }
         Link(fBuckets[size_t(b)], t);
     }
-    IdInsert(t);
+    if (fById) IdInsert(t);
     ++fCount;
+}
+
+TIEToken* TTokenMemory::FindIn(uint32_t key, const TIEToken& like) const {
+    const TList* list = FindKey(key);
+    for (TIEToken* t = list ? list->Head : nullptr; t; t = t->fNext)
+        if (t->fIdHash == like.fIdHash && t->SameMatch(like)) return t;
+    return nullptr;
 }
 
 TIEToken* TTokenMemory::Find(const TIEToken& like) const {
@@ -163,7 +171,7 @@ TIEToken* TTokenMemory::Find(const TIEToken& like) const {
 
 void TTokenMemory::Remove(TIEToken* t) {
     if (!t->Stored()) return;
-    IdErase(t);
+    if (fById) IdErase(t);
     Unlink(t);
     --fCount;
     t->DropChildren();

@@ -24,7 +24,9 @@ public:
     ~TTokenMemory() { Clear(); }
 
     // keyed: lists per key value; otherwise `hashKey` buckets by hash code.
-    void Setup(bool keyed, int hashKey);
+    // byIdentity: tokens are also filed by identity for Find (a keyed memory
+    // without it is searched in the key list with FindIn).
+    void Setup(bool keyed, int hashKey, bool byIdentity = true);
     bool Keyed() const noexcept { return fKeyed; }
 
     // Files a token that no other memory holds (the memory takes a reference).
@@ -32,6 +34,8 @@ public:
     void Add(TIEToken* token, uint32_t key, int32_t bucketHash);
     // The stored token with the same facts; nullptr when none.
     TIEToken* Find(const TIEToken& like) const;
+    // The same, looking only among the tokens filed under `key`.
+    TIEToken* FindIn(uint32_t key, const TIEToken& like) const;
     // Unlinks a stored token and drops the memory's reference (and the
     // outputs still listed under it).
     void Remove(TIEToken* token);
@@ -124,6 +128,7 @@ private:
     std::vector<TList*> fKeys;
     size_t fKeyCount = 0;
     std::vector<TIEToken*> fIds;  // identity chains, power-of-two size
+    bool fById = true;
 };
 
 }  // namespace ie
