@@ -11,6 +11,9 @@
 
 namespace ie {
 
+// Memory for a chunk of pool blocks (pointer-aligned, never handed back).
+void* PoolChunk(size_t bytes);
+
 template <size_t Size>
 class TBlockPool {
     static_assert(Size >= sizeof(void*), "a free block holds the link to the next");
@@ -45,7 +48,7 @@ private:
     };
     static constexpr size_t kChunk = 256;
     static void Grow() {
-        char* chunk = static_cast<char*>(::operator new(kBlockSize * kChunk));
+        char* chunk = static_cast<char*>(PoolChunk(kBlockSize * kChunk));
         for (size_t i = kChunk; i-- > 0;) Put(chunk + i * kBlockSize);
     }
     static inline thread_local TBlock* tFree = nullptr;

@@ -86,21 +86,31 @@ void TTokenMemory::Setup(bool keyed, int hashKey, bool byIdentity) {
     for (TList& l : fBuckets) l.Owner = this;
 }
 
+// A list keeps only its head: the head's previous link is the tail.
 void TTokenMemory::Link(TList& list, TIEToken* t) {
     t->fList = &list;
-    t->fPrev = list.Tail;
     t->fNext = nullptr;
-    if (list.Tail) list.Tail->fNext = t;
-    else list.Head = t;
-    list.Tail = t;
+    if (TIEToken* head = list.Head) {
+        TIEToken* tail = head->fPrev;
+        tail->fNext = t;
+        t->fPrev = tail;
+        head->fPrev = t;
+    } else {
+        list.Head = t;
+        t->fPrev = t;
+    }
 }
 
 void TTokenMemory::Unlink(TIEToken* t) {
     auto* list = static_cast<TList*>(t->fList);
-    if (t->fPrev) t->fPrev->fNext = t->fNext;
-    else list->Head = t->fNext;
-    if (t->fNext) t->fNext->fPrev = t->fPrev;
-    else list->Tail = t->fPrev;
+    if (t == list->Head) {
+        list->Head = t->fNext;
+        if (list->Head) list->Head->fPrev = t->fPrev;
+    } else {
+        t->fPrev->fNext = t->fNext;
+        if (t->fNext) t->fNext->fPrev = t->fPrev;
+        else list->Head->fPrev = t->fPrev;
+    }
     t->fPrev = t->fNext = nullptr;
     t->fList = nullptr;
     if (list->Head) return;
@@ -197,7 +207,7 @@ void TTokenMemory::Clear() {
         }
     fKeyCount = 0;
     for (TList& l : fBuckets) {
-        l.Head = l.Tail = nullptr;
+        l.Head = nullptr;
     }
     std::fill(fIds.begin(), fIds.end(), nullptr);
     fCount = 0;

@@ -102,7 +102,6 @@ public:
 private:
     struct TList {
         TIEToken* Head = nullptr;
-        TIEToken* Tail = nullptr;
         const TTokenMemory* Owner = nullptr;
         uint32_t Hash = 0;
     };
