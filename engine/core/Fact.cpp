@@ -102,7 +102,7 @@ TFact::TFact(IFactTemplate tpl) : fTemplate(std::move(tpl)) {
 
 void TFact::SyncLayout() const {
     const TRef<TSlotLayout>& now = fTemplate->LayoutRef();
-    std::vector<IIEValue> values(size_t(now->Count()));
+    TSlotValues values(size_t(now->Count()));
     if (fLayout)
         for (int i = 0; i < fLayout->Count() && i < int(fValues.size()); ++i) {
             const int j = now->IndexOf(fLayout->Slot(i)->Name());
@@ -137,7 +137,7 @@ void TFact::SetTemplate(IFactTemplate tpl) {
     }
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
     const TSlotLayout& now = *tpl->Layout();
-    std::vector<IIEValue> values(size_t(now.Count()));
+    TSlotValues values(size_t(now.Count()));
     if (fLayout)
         for (int i = 0; i < fLayout->Count(); ++i) {
             const int j = now.IndexOf(fLayout->Slot(i)->Name());

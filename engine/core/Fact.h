@@ -122,7 +122,8 @@ private:
     IFactTemplate fTemplate;
     // The layout the values are ordered by (see TSlotLayout).
     mutable TRef<TSlotLayout> fLayout;
-    mutable std::vector<IIEValue> fValues;
+    using TSlotValues = std::vector<IIEValue, TPoolAllocator<IIEValue>>;
+    mutable TSlotValues fValues;
     int32_t fIndex = -1;
     int32_t fTag = 0;
     mutable bool fHashValid = false;

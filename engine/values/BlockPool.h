@@ -68,4 +68,33 @@ private:
         else ::operator delete(p);                                                  \
     }
 
+// A standard allocator that takes small arrays (up to 64 bytes) from the
+// block pools: the slot arrays of facts come and go with every assertion.
+template <class T>
+struct TPoolAllocator {
+    using value_type = T;
+    TPoolAllocator() = default;
+    template <class U>
+    TPoolAllocator(const TPoolAllocator<U>&) noexcept {}
+
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes <= 16) return static_cast<T*>(TBlockPool<16>::Get());
+        if (bytes <= 32) return static_cast<T*>(TBlockPool<32>::Get());
+        if (bytes <= 64) return static_cast<T*>(TBlockPool<64>::Get());
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        const size_t bytes = n * sizeof(T);
+        if (bytes <= 16) TBlockPool<16>::Put(p);
+        else if (bytes <= 32) TBlockPool<32>::Put(p);
+        else if (bytes <= 64) TBlockPool<64>::Put(p);
+        else ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const TPoolAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 }  // namespace ie
