@@ -347,7 +347,7 @@ IIEValue TInferenceEngine::ValueFromText(const std::string& text, TIEType kind) 
         IIEValue v = fParser->ParseValue();
         if (!v) return EmptyListValue();
         if (v->Is(TIEType::dtList)) return v;
-        return MakeList(IValueVector(new TValueVector({v})));
+        return MakeList(IValueVector(new TValueVector(TValueVector::TItems{v})));
     }
     case TIEType::dtFact: {
         // Parsed only: the fact is not asserted and its variables stay unresolved.

@@ -303,7 +303,7 @@ IIEValue TForEachFunction::Execute(TFunctionCall& call, TIEContext* context) {
     const std::string name = VariableName(call, 0, context);
     const IValueVector list = Arg(call, 1, context)->AsList();
     // The items are taken once: the actions may rebind the list's variable.
-    const std::vector<IIEValue> items = list->Items();
+    const TValueVector::TItems items = list->Items();
     IIEValue result = NilValue();
     for (const IIEValue& item : items) {
         IIEValue v = item ? item->Evaluate(context) : NilValue();

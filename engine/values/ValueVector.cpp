@@ -60,7 +60,7 @@ const IIEValue& TValueVector::Last() const {
 
 void TValueVector::AddAll(const TValueVector& other) {
     if (&other == this) {
-        std::vector<IIEValue> copy = fItems;
+        TItems copy = fItems;
         fItems.insert(fItems.end(), copy.begin(), copy.end());
         return;
     }

@@ -15,8 +15,11 @@ namespace ie {
 class TValueVector final : public TCounted {
 public:
     IE_POOLED_ALLOCATION(TValueVector)
+    // Short lists (most multifields) keep their items in pool blocks.
+    using TItems = std::vector<IIEValue, TPoolAllocator<IIEValue>>;
     TValueVector() = default;
-    explicit TValueVector(std::vector<IIEValue> items) : fItems(std::move(items)) {}
+    explicit TValueVector(const std::vector<IIEValue>& items) : fItems(items.begin(), items.end()) {}
+    explicit TValueVector(TItems items) : fItems(std::move(items)) {}
 
     int Count() const noexcept { return int(fItems.size()); }
     // Raise EListError "List index out of bounds (%d)" outside 0..Count-1.
@@ -50,13 +53,13 @@ public:
     int32_t Tag() const noexcept { return fTag; }
     void SetTag(int32_t tag) noexcept { fTag = tag; }
 
-    const std::vector<IIEValue>& Items() const noexcept { return fItems; }
-    std::vector<IIEValue>& Items() noexcept { return fItems; }
+    const TItems& Items() const noexcept { return fItems; }
+    TItems& Items() noexcept { return fItems; }
     auto begin() const { return fItems.begin(); }
     auto end() const { return fItems.end(); }
 
 private:
-    std::vector<IIEValue> fItems;
+    TItems fItems;
     int32_t fTag = 0;
 };
 

@@ -788,7 +788,7 @@ void TJoinNode::RequestMissing(const TIEToken& left) {
                 continue;
             }
             IValueVector list = fact->ValueAt(pos)->AsList();
-            IValueVector copy(new TValueVector(list ? list->Items() : std::vector<IIEValue>()));
+            IValueVector copy(new TValueVector(list ? list->Items() : TValueVector::TItems()));
             const int sub = test->MultiSlotSubIndex() < 0 ? copy->Count() : test->MultiSlotSubIndex();
             while (copy->Count() < sub) copy->Add(NilValue());
             if (sub < copy->Count()) copy->SetItem(sub, v);
