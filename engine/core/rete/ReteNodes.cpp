@@ -645,10 +645,10 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     } held;
     for (TIEToken* c = first; c; c = c->NextByRight())
         if (!shared || fLeft.Holds(*c->Parent())) held.Add(c);
-    for (; held.Done < held.Count; ++held.Done) {
-        TIEToken* c = held.At(held.Count - 1 - held.Done);
+    while (held.Done < held.Count) {
+        TIEToken* c = held.At(held.Count - 1 - held.Done++);
         TTokenRef keep(c);
-        c->Release();  // `keep` holds it now
+        c->Release();  // `keep` holds it now (also when a removal throws)
         if (c->Adopted()) RemoveOutput(c);
     }
 }
