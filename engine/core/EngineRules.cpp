@@ -39,16 +39,23 @@ void TInferenceEngine::ActivationCreated(TActivation& a) {
 }
 
 void TInferenceEngine::ActivationRemoved(TActivation& a) {
+    // The activation leaves the agenda also when a handler or the output
+    // throws: its rule's node has let it go already. The activation being
+    // fired is extracted, not freed: the run loop frees it.
+    struct TLeave {
+        TInferenceEngine& Engine;
+        TActivation& A;
+        ~TLeave() {
+            Engine.fAgenda.Extract(&A);
+            if (&A != Engine.fFiring) delete &A;
+        }
+    } leave{*this, a};
     // The index is worked out only for a listener that receives it.
-    const bool filed = a.OnAgenda();
-    if (filed || &a == fFiring) {
+    if (a.OnAgenda() || &a == fFiring) {
         if (OnRemoveActivation) OnRemoveActivation(*this, fAgenda.IndexOf(&a), a);
         if (fWatch.Contains(TConstructWatch::cwActivation) && OnPrintOut)
             PrintOut("", "<== Activation: " + a.Rule()->RuleName() + " : " + FactListText(a.Token().Get()) + "\r\n");
     }
-    // The activation being fired is extracted, not freed: the run loop frees it.
-    if (fAgenda.Extract(&a) && &a == fFiring) return;
-    if (&a != fFiring) delete &a;
 }
 
 void TInferenceEngine::SetStrategy(TSearchStrategy s) {

@@ -123,3 +123,23 @@ TEST_F(EngineRun, RetractionDropsMatchesOfCallsThatChangedTheirAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// An event handler that throws while a retraction removes several matches
+// leaves a consistent network: the error surfaces, nothing is freed twice,
+// and the engine resets and runs afterwards.
+TEST_F(EngineRun, HandlerThrowingDuringRemovalLeavesTheNetworkUsable) {
+    Run("(defrule r (b) (a ?x) => )");
+    Run("(reset) (assert (b)) (assert (a 1)) (assert (a 2)) (assert (a 3))");
+    EXPECT_EQ(engine.Agenda().Count(), 3);
+    engine.OnRemoveActivation = [](TInferenceEngine&, int, TActivation&) { throw EIEException("stop"); };
+    EXPECT_NE(Run("(retract 1)").find("stop"), std::string::npos);
+    engine.OnRemoveActivation = nullptr;
+    EXPECT_EQ(engine.Agenda().Count(), 2);  // the one whose event threw has left too
+    Run("(reset) (assert (b)) (assert (a 1))");
+    EXPECT_EQ(engine.Agenda().Count(), 1);
+    EXPECT_EQ(Run("(run)"), "1\n");
+}
+
+}  // namespace

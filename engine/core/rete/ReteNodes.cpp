@@ -609,6 +609,15 @@ void TJoinNode::PassExtended(TIEToken* left) {
     PassOn(t.Get(), TTokenAction::taAdd);
 }
 
+namespace {
+// Forgets the outputs still listed under a token leaving its memory, also
+// when passing on their removal stopped with an error.
+struct TOutputsDropper {
+    TIEToken* Token;
+    ~TOutputsDropper() { Token->DropChildren(); }
+};
+}  // namespace
+
 // Passes on the removal of the outputs made from a stored token, oldest
 // first: the order in which the token's partners arrived, which is the
 // order a walk of the other memory would meet them in.
@@ -675,9 +684,12 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
                           : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
                                             : fLeft.Find(*token);
             if (!s) return;
+            // Out of the memory first: an error while the removals travel
+            // (an event handler that throws) leaves no stale match here.
             TTokenRef keep(s);
+            TOutputsDropper drop{s};
+            fLeft.Unfile(s);
             RemoveOutputs(s, true);
-            fLeft.Remove(s);
             return;
         }
         TIEToken* s = Store(fLeft, token, true);
@@ -705,8 +717,13 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             const bool last = ++r->NegatedCount >= fRightMemory->Sharers;
             if (last) r->NegatedCount = 0;
             if (!fNegated) {
+                if (!last) {
+                    RemoveOutputs(r, false);
+                    return;
+                }
+                TOutputsDropper drop{r};
+                fRight->Unfile(r);
                 RemoveOutputs(r, false);
-                if (last) fRight->Remove(r);
                 return;
             }
             const uint32_t key = StoredKey(*r);

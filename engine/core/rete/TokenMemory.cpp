@@ -181,10 +181,15 @@ TIEToken* TTokenMemory::Find(const TIEToken& like) const {
 
 void TTokenMemory::Remove(TIEToken* t) {
     if (!t->Stored()) return;
+    t->DropChildren();
+    Unfile(t);
+}
+
+void TTokenMemory::Unfile(TIEToken* t) {
+    if (!t->Stored()) return;
     if (fById) IdErase(t);
     Unlink(t);
     --fCount;
-    t->DropChildren();
     t->Release();
 }
 

@@ -39,6 +39,9 @@ public:
     // Unlinks a stored token and drops the memory's reference (and the
     // outputs still listed under it).
     void Remove(TIEToken* token);
+    // The same, keeping the outputs listed (the caller passes on their
+    // removal and drops them).
+    void Unfile(TIEToken* token);
     void Clear();
     int Count() const noexcept { return fCount; }
     bool Empty() const noexcept { return fCount == 0; }
