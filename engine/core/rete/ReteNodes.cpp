@@ -552,16 +552,14 @@ template <class F>
 void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
     if (fHashed) fRight->ForKey(key, check);
-    else if (Nested) fRight->ForBucket(0, check);
     else fRight->ForAll(check);
 }
 
 template <class F>
 void TJoinNode::ForLeftCandidates(const TIEToken& right, uint32_t key, F&& visit) {
+    // A nested join's right token pairs only with the left token it extends.
     if (fHashed) fLeft.ForKey(key, visit);
-    else if (Nested) {
-        if (right.Parent()) fLeft.ForBucket(0, visit);
-    } else fLeft.ForAll(visit);
+    else if (!Nested || right.Parent()) fLeft.ForAll(visit);
 }
 
 template <class F>
@@ -583,9 +581,9 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     TTokenRef own(token->Stored() ? token->Copy() : token);
     TIEToken* t = own.Get();
     if (left) {
-        memory.Add(t, fHashed ? LeftKey(*t) : 0u, 0);
+        memory.Add(t, fHashed ? LeftKey(*t) : 0u);
     } else {
-        memory.Add(t, fHashed ? RightKey(*t) : 0u, 0);
+        memory.Add(t, fHashed ? RightKey(*t) : 0u);
     }
     return t;
 }

@@ -81,9 +81,6 @@ void TTokenMemory::Setup(bool keyed, int hashKey, bool byIdentity) {
     // such as seating problems into exhaustive backtracking.
     (void)hashKey;
     fHashKey = 1;
-    fBuckets.clear();
-    if (!keyed) fBuckets.resize(size_t(fHashKey));
-    for (TList& l : fBuckets) l.Owner = this;
 }
 
 // A list keeps only its head: the head's previous link is the tail.
@@ -113,13 +110,7 @@ void TTokenMemory::Unlink(TIEToken* t) {
     }
     t->fPrev = t->fNext = nullptr;
     t->fList = nullptr;
-    if (list->Head) return;
-    if (fKeyed) {
-        EraseKey(list);
-    } else if (fCount == 1) {
-        fLow = 0;
-        fHigh = -1;
-    }
+    if (!list->Head && fKeyed) EraseKey(list);
 }
 
 void TTokenMemory::IdInsert(TIEToken* t) {
@@ -148,19 +139,9 @@ void TTokenMemory::IdErase(TIEToken* t) {
     t->fIdNext = nullptr;
 }
 
-void TTokenMemory::Add(TIEToken* t, uint32_t key, int32_t bucketHash) {
+void TTokenMemory::Add(TIEToken* t, uint32_t key) {
     t->AddRef();
-    if (fKeyed) {
-        Link(*AddKey(key), t);
-    } else {
-        const int b = int(BucketOf(bucketHash));
-        if (fCount == 0) fLow = fHigh = b;
-        else {
-            fLow = std::min(fLow, b);
-            fHigh = std::max(fHigh, b);
-        }
-        Link(fBuckets[size_t(b)], t);
-    }
+    Link(fKeyed ? *AddKey(key) : fAll, t);
     if (fById) IdInsert(t);
     ++fCount;
 }
@@ -211,13 +192,9 @@ void TTokenMemory::Clear() {
             l = nullptr;
         }
     fKeyCount = 0;
-    for (TList& l : fBuckets) {
-        l.Head = nullptr;
-    }
+    fAll.Head = nullptr;
     std::fill(fIds.begin(), fIds.end(), nullptr);
     fCount = 0;
-    fLow = 0;
-    fHigh = -1;
     for (TIEToken* t : all) {
         t->DropChildren();
         t->Release();
@@ -242,9 +219,8 @@ std::string TTokenMemory::Text() const {
                          [&](const TList* a, const TList* b) { return first(a) < first(b); });
         for (size_t k = 0; k < keys.size(); ++k)
             for (TIEToken* t = keys[k]->Head; t; t = t->fNext) add(k, t);
-    } else if (fCount > 0) {
-        for (int b = fLow; b <= fHigh; ++b)
-            for (TIEToken* t = fBuckets[size_t(b)].Head; t; t = t->fNext) add(size_t(b), t);
+    } else {
+        for (TIEToken* t = fAll.Head; t; t = t->fNext) add(0, t);
     }
     std::string s;
     for (auto& [b, line] : lines) s += line + "\r\n";

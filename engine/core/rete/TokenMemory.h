@@ -23,7 +23,7 @@ public:
     TTokenMemory& operator=(const TTokenMemory&) = delete;
     ~TTokenMemory() { Clear(); }
 
-    // keyed: lists per key value; otherwise `hashKey` buckets by hash code.
+    // keyed: lists per key value; otherwise one list in arrival order (hashKey is kept for display only).
     // byIdentity: tokens are also filed by identity for Find (a keyed memory
     // without it is searched in the key list with FindIn).
     void Setup(bool keyed, int hashKey, bool byIdentity = true);
@@ -31,7 +31,7 @@ public:
 
     // Files a token that no other memory holds (the memory takes a reference).
     // `key` is the join key hash (keyed memories only).
-    void Add(TIEToken* token, uint32_t key, int32_t bucketHash);
+    void Add(TIEToken* token, uint32_t key);
     // The stored token with the same facts; nullptr when none.
     TIEToken* Find(const TIEToken& like) const;
     // The same, looking only among the tokens filed under `key`.
@@ -58,17 +58,7 @@ public:
             t = next;
         }
     }
-    // The tokens of one bucket, in arrival order.
-    template <class F>
-    void ForBucket(int32_t hash, F&& visit) const {
-        if (fBuckets.empty()) return;
-        for (TIEToken* t = fBuckets[BucketOf(hash)].Head; t;) {
-            TIEToken* next = t->fNext;
-            if (!visit(t)) return;
-            t = next;
-        }
-    }
-    // Every token: buckets from the lowest to the highest in use.
+    // Every token: key list by key list, or the one list in arrival order.
     template <class F>
     void ForAll(F&& visit) const {
         if (fKeyed) {
@@ -81,13 +71,11 @@ public:
                     }
             return;
         }
-        if (fCount == 0) return;
-        for (int b = fLow; b <= fHigh; ++b)
-            for (TIEToken* t = fBuckets[size_t(b)].Head; t;) {
-                TIEToken* next = t->fNext;
-                if (!visit(t)) return;
-                t = next;
-            }
+        for (TIEToken* t = fAll.Head; t;) {
+            TIEToken* next = t->fNext;
+            if (!visit(t)) return;
+            t = next;
+        }
     }
 
     // The token is filed in this memory (the usual case for a removal from
@@ -98,7 +86,7 @@ public:
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
 
-    // The fact lists of the tokens, one bucket per line.
+    // The fact lists of the tokens, one key per line.
     std::string Text() const;
     int HashKey() const noexcept { return fHashKey; }
 
@@ -112,10 +100,6 @@ private:
     TList* AddKey(uint32_t key);
     void EraseKey(TList* list);
 
-    size_t BucketOf(int32_t hash) const noexcept {
-        const int64_t h = hash < 0 ? -int64_t(hash) : int64_t(hash);
-        return size_t(h % fHashKey);
-    }
     void Link(TList& list, TIEToken* t);
     void Unlink(TIEToken* t);
     void IdInsert(TIEToken* t);
@@ -124,8 +108,7 @@ private:
     bool fKeyed = false;
     int fHashKey = 101;
     int fCount = 0;
-    int fLow = 0, fHigh = -1;
-    std::vector<TList> fBuckets;
+    TList fAll{nullptr, this, 0};  // the tokens of an unkeyed memory
     // Key lists by hash, open addressing with linear probing (nullptr: free).
     std::vector<TList*> fKeys;
     size_t fKeyCount = 0;
