@@ -23,7 +23,7 @@ public:
     TTokenMemory& operator=(const TTokenMemory&) = delete;
     ~TTokenMemory() { Clear(); }
 
-    // keyed: lists per key value; otherwise one list in arrival order (hashKey is kept for display only).
+    // keyed: lists per key value; otherwise one list in arrival order (hashKey is not used).
     // byIdentity: tokens are also filed by identity for Find (a keyed memory
     // without it is searched in the key list with FindIn).
     void Setup(bool keyed, int hashKey, bool byIdentity = true);
