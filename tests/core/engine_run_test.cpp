@@ -143,3 +143,33 @@ TEST_F(EngineRun, HandlerThrowingDuringRemovalLeavesTheNetworkUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A join's numeric comparison reads its variables straight from the facts;
+// integers, floats, numeric strings (which take the general path) and the
+// order of the arguments all give the general call's answers.
+TEST_F(EngineRun, JoinComparisonsAgreeWithTheGeneralCall) {
+    const struct {
+        const char* op;
+        int matches;  // pairs (?b, ?a) with (op ?b ?a), ?a in {1, 2.5}, ?b in {1, 2, 3.0, "2"}
+    } cases[] = {{">", 4}, {">=", 5}, {"<", 3}, {"<=", 4}, {"=", 1}, {"<>", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        Run("(clear)");
+        Run(std::string("(defrule r (p ?a) (q ?b&:(") + c.op + " ?b ?a)) => )");
+        Run("(reset) (assert (p 1)) (assert (p 2.5)) (assert (q 1)) (assert (q 2)) (assert (q 3.0)) (assert (q \"2\"))");
+        EXPECT_EQ(engine.Agenda().Count(), c.matches);
+    }
+    // The left variable first, in a negated pattern.
+    Run("(clear)");
+    Run("(defrule top (p ?a) (not (q ?b&:(< ?a ?b))) => )");
+    Run("(reset) (assert (q 1)) (assert (q 3.0)) (assert (p 1)) (assert (p 2.5)) (assert (p 4))");
+    EXPECT_EQ(engine.Agenda().Count(), 1);
+    Run("(retract 2)");  // q 3.0 goes: nothing is above 1 or 2.5 either
+    EXPECT_EQ(engine.Agenda().Count(), 3);
+    // A value that is no number raises the call's own error.
+    EXPECT_EQ(Run("(assert (q abc))"), "ERROR: Not a numeric type.  Value (abc) is a dtAtom type");
+}
+
+}  // namespace

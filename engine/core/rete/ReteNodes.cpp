@@ -444,7 +444,7 @@ void TJoinNode::Setup(int hashKey) {
     fCallTests.clear();
     for (const auto& t : fTests)
         if (auto* j = dynamic_cast<const TIEJoinTest*>(t.get()); !j) {
-            fCallTests.push_back(t.get());
+            fCallTests.push_back({t.get(), TFastCompare::From(*t)});
         } else {
             fJoinTests.push_back(j);
             if (Nested || j->SlotTestType() != TSlotTestType::sttEquals) continue;
@@ -530,21 +530,36 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     TFactCursor cursor(left);
     for (const TIEJoinTest* j : fJoinTests)
         if (!j->Test(right, cursor.At(j->TokenIndex()))) return false;
+    // The context is set only for a test that needs the general path.
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();
     IFact* oldFact = ctx.Fact();
-    ctx.SetToken(&left);
-    ctx.SetFact(right);
+    bool set = false;
     bool ok = true;
     try {
-        for (size_t i = 0; i < fCallTests.size() && ok; ++i) ok = fCallTests[i]->Evaluate(&ctx);
+        for (size_t i = 0; i < fCallTests.size() && ok; ++i) {
+            TCallTest& c = fCallTests[i];
+            const auto fast = c.Fast ? c.Fast->Test(left, right) : TFastCompare::TAnswer::Unknown;
+            if (fast != TFastCompare::TAnswer::Unknown) {
+                ok = fast == TFastCompare::TAnswer::Pass;
+                continue;
+            }
+            if (!set) {
+                ctx.SetToken(&left);
+                ctx.SetFact(right);
+                set = true;
+            }
+            ok = c.Test->Evaluate(&ctx);
+        }
     } catch (...) {
         ctx.SetToken(oldToken);
         ctx.SetFact(oldFact);
         throw;
     }
-    ctx.SetToken(oldToken);
-    ctx.SetFact(oldFact);
+    if (set) {
+        ctx.SetToken(oldToken);
+        ctx.SetFact(oldFact);
+    }
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Pattern.h"
+#include "core/rete/FastCompare.h"
 #include "core/rete/Token.h"
 #include "core/rete/TokenMemory.h"
 
@@ -240,8 +241,13 @@ private:
     std::vector<TKeyPart> fKey;
     // The join tests, unwrapped once (the pair loop does no casts).
     std::vector<const TIEJoinTest*> fJoinTests;
-    // The other tests (calls), evaluated in the network's context.
-    std::vector<TIESlotTest*> fCallTests;
+    // The other tests (calls), evaluated in the network's context; a
+    // comparison of numbers may be answered by its fast form first.
+    struct TCallTest {
+        TIESlotTest* Test;
+        std::unique_ptr<TFastCompare> Fast;
+    };
+    std::vector<TCallTest> fCallTests;
     // A right memory with the joins that use it: the one-fact tokens of an
     // alpha node are stored once for all of them, not once per join.
     struct TRightMemory {
