@@ -1,5 +1,6 @@
 // ie: the terminal shell of the engine. Runs construct files, evaluates
 // text given with -e, or offers an interactive prompt.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,10 @@ void Usage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A run asserts and retracts in waves: keep up to 4 MiB of freed heap
+    // mapped rather than handing it back and faulting it in again on the
+    // next wave (page faults cost far more than the memory).
+    mallopt(M_TOP_PAD, 4 << 20);
     ie::cli::TShell shell;
     std::vector<std::pair<bool, std::string>> inputs;  // (is file, file name or text)
     for (int i = 1; i < argc; ++i) {

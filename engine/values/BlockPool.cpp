@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstdint>
 
 namespace ie {
 
@@ -18,7 +19,16 @@ void* PoolChunk(size_t bytes) {
     static thread_local char* tNext = nullptr;
     static thread_local size_t tLeft = 0;
     tTotal += bytes;
-    if (tTotal <= kSmallTotal || bytes > kRegion / 8) return ::operator new(bytes);
+    if (tTotal <= kSmallTotal || bytes > kRegion / 8) {
+        // The chunk's blocks are all linked into the free list at once, so
+        // every page of it is touched now anyway: one call maps them all
+        // instead of a page fault each.
+        void* p = ::operator new(bytes);
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        return p;
+    }
     if (bytes > tLeft) {
         void* region = std::aligned_alloc(kRegion, kRegion);
         if (!region) throw std::bad_alloc();
