@@ -192,7 +192,11 @@ bool IsSharedConstant(const TIEValue* v);
 inline bool SameValueFast(const TIEValue* a, const TIEValue* b) {
     if (a == b) return true;
     if (!a || !b) return false;
-    if (a->DType() == TIEType::dtInteger && b->DType() == TIEType::dtInteger) return a->RawInteger() == b->RawInteger();
+    if (a->DType() == b->DType()) {
+        if (a->DType() == TIEType::dtInteger) return a->RawInteger() == b->RawInteger();
+        // Two symbols: equal texts (a copied slot value is another object).
+        if (a->DType() == TIEType::dtAtom) return a->Text() == b->Text();
+    }
     return a->Equals(b);
 }
 
