@@ -44,9 +44,7 @@ void TFunctionCall::DeleteArgument(int index) {
     fArgs.erase(fArgs.begin() + index);
 }
 
-IIEValue TFunctionCall::Eval(int index, TIEContext* context) const {
-    const IIEValue& a = fArgs[size_t(index)];
-    if (!a) return NilValue();
+IIEValue TFunctionCall::EvalValue(const IIEValue& a, TIEContext* context) {
     // A variable of a rule's pattern (a binding object) is read straight
     // from the matched fact: objects that are no binding answer nullptr and
     // stand for themselves, as TIEValue::Evaluate has it.

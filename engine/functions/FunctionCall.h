@@ -32,7 +32,20 @@ public:
     const std::vector<IIEValue>& Arguments() const noexcept { return fArgs; }
 
     // Evaluates argument `index` in the context (shorthand for functions).
-    IIEValue Eval(int index, TIEContext* context) const;
+    // Every function reads its arguments through here: literals (which stand
+    // for themselves) are answered inline, the rest by EvalValue.
+    IIEValue Eval(int index, TIEContext* context) const {
+        const IIEValue& a = fArgs[size_t(index)];
+        if (!a) return NilValue();
+        switch (a->DType()) {
+        case TIEType::dtVariable:
+        case TIEType::dtMultiVariable:
+        case TIEType::dtFunCall:
+        case TIEType::dtObject:
+        case TIEType::dtSingletons: return EvalValue(a, context);
+        default: return a;
+        }
+    }
 
     const IUserFunction& Function() const noexcept { return fFunction; }
     void SetFunction(IUserFunction fn) { fFunction = std::move(fn); }
@@ -56,6 +69,8 @@ public:
     IFunCall Clone() const;
 
 private:
+    static IIEValue EvalValue(const IIEValue& a, TIEContext* context);
+
     IReasoner* fReasoner = nullptr;
     std::vector<IIEValue> fArgs;
     IUserFunction fFunction;

@@ -20,7 +20,16 @@ using standard::TextOf;
 
 namespace {
 
-bool IsFalse(const IIEValue& v) { return v->Equals(FalseValue().Get()); }
+// The two shared constants answer without a comparison.
+bool IsFalse(const IIEValue& v) {
+    const TIEValue* p = v.Get();
+    if (p == FalseValue().Get()) return true;
+    if (p == TrueValue().Get()) return false;
+    return p->Equals(FalseValue().Get());
+}
+
+// AsNumeric, with integers (the common case) read inline.
+double NumberOf(const IIEValue& v) { return v->Is(TIEType::dtInteger) ? double(v->RawInteger()) : v->AsNumeric(); }
 
 bool IsMarker(const IIEValue& raw, const IIEValue& marker) { return raw && raw->Equals(marker.Get()); }
 
@@ -47,9 +56,9 @@ enum class TOrder { Gt, GtOrEq, Lt, LtOrEq };
 
 // Adjacent pairs left to right; stops at the first pair that fails.
 IIEValue CompareChain(const TFunctionCall& call, TIEContext* context, TOrder order) {
-    double previous = Arg(call, 0, context)->AsNumeric();
+    double previous = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i) {
-        const double x = Arg(call, i, context)->AsNumeric();
+        const double x = NumberOf(Arg(call, i, context));
         bool holds = false;
         switch (order) {
         case TOrder::Gt: holds = previous > x; break;
@@ -161,9 +170,9 @@ TEqualsFunction::TEqualsFunction() {
 }
 
 IIEValue TEqualsFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    const double first = Arg(call, 0, context)->AsNumeric();
+    const double first = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i)
-        if (Arg(call, i, context)->AsNumeric() != first) return FalseValue();
+        if (NumberOf(Arg(call, i, context)) != first) return FalseValue();
     return TrueValue();
 }
 
@@ -176,9 +185,9 @@ TNotEqualsFunction::TNotEqualsFunction() {
 }
 
 IIEValue TNotEqualsFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    const double first = Arg(call, 0, context)->AsNumeric();
+    const double first = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i)
-        if (Arg(call, i, context)->AsNumeric() == first) return FalseValue();
+        if (NumberOf(Arg(call, i, context)) == first) return FalseValue();
     return TrueValue();
 }
 
