@@ -33,7 +33,7 @@ public:
 
     // Evaluates argument `index` in the context (shorthand for functions).
     // Every function reads its arguments through here: literals (which stand
-    // for themselves) are answered inline, the rest by EvalValue.
+    // for themselves) are answered inline.
     IIEValue Eval(int index, TIEContext* context) const {
         const IIEValue& a = fArgs[size_t(index)];
         if (!a) return NilValue();
@@ -41,8 +41,8 @@ public:
         case TIEType::dtVariable:
         case TIEType::dtMultiVariable:
         case TIEType::dtFunCall:
-        case TIEType::dtObject:
-        case TIEType::dtSingletons: return EvalValue(a, context);
+        case TIEType::dtSingletons: return a->Evaluate(context);
+        case TIEType::dtObject: return EvalObject(a, context);
         default: return a;
         }
     }
@@ -58,8 +58,13 @@ public:
     int32_t Tag() const noexcept { return fTag; }
     void SetTag(int32_t t) noexcept { fTag = t; }
 
-    // Resolves the function through the reasoner and calls it.
-    IIEValue Evaluate(TIEContext* context);
+    // Resolves the function through the reasoner (once) and calls it.
+    IIEValue Evaluate(TIEContext* context) {
+        if (!fFunction) Resolve();
+        // Keep the function alive while it runs (a deffunction may redefine itself).
+        IUserFunction fn = fFunction;
+        return fn->Call(*this, context);
+    }
     // Runs the resolved function; any error becomes "%s error: %s".
     IIEValue EvaluateWrapped(TIEContext* context);
 
@@ -69,7 +74,9 @@ public:
     IFunCall Clone() const;
 
 private:
-    static IIEValue EvalValue(const IIEValue& a, TIEContext* context);
+    static IIEValue EvalObject(const IIEValue& a, TIEContext* context);
+    // Finds the function by name; raises when the reasoner has none.
+    void Resolve();
 
     IReasoner* fReasoner = nullptr;
     std::vector<IIEValue> fArgs;

@@ -216,8 +216,7 @@ IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context)
     for (const IIEValue& p : fParameters) {
         switch (p->DType()) {
         case TIEType::dtVariable: {
-            IIEValue v = call.Eval(argIndex++, ctx);
-            ctx->AddVariable(p->Text(), v);
+            ctx->AddVariable(p->Text(), call.Eval(argIndex++, ctx));
             break;
         }
         case TIEType::dtMultiVariable: {

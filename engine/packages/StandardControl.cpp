@@ -54,8 +54,10 @@ IIEValue RunBlock(const TFunctionCall& call, int first, int last, TIEContext* co
 
 enum class TOrder { Gt, GtOrEq, Lt, LtOrEq };
 
-// Adjacent pairs left to right; stops at the first pair that fails.
-IIEValue CompareChain(const TFunctionCall& call, TIEContext* context, TOrder order) {
+// Adjacent pairs left to right; stops at the first pair that fails. A
+// template, so that each comparison function is one call.
+template <TOrder order>
+IIEValue CompareChain(const TFunctionCall& call, TIEContext* context) {
     double previous = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i) {
         const double x = NumberOf(Arg(call, i, context));
@@ -200,7 +202,7 @@ TGtFunction::TGtFunction() {
 }
 
 IIEValue TGtFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::Gt);
+    return CompareChain<TOrder::Gt>(call, context);
 }
 
 TGtOrEqFunction::TGtOrEqFunction() {
@@ -212,7 +214,7 @@ TGtOrEqFunction::TGtOrEqFunction() {
 }
 
 IIEValue TGtOrEqFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::GtOrEq);
+    return CompareChain<TOrder::GtOrEq>(call, context);
 }
 
 TLtFunction::TLtFunction() {
@@ -224,7 +226,7 @@ TLtFunction::TLtFunction() {
 }
 
 IIEValue TLtFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::Lt);
+    return CompareChain<TOrder::Lt>(call, context);
 }
 
 TLtOrEqFunction::TLtOrEqFunction() {
@@ -236,7 +238,7 @@ TLtOrEqFunction::TLtOrEqFunction() {
 }
 
 IIEValue TLtOrEqFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::LtOrEq);
+    return CompareChain<TOrder::LtOrEq>(call, context);
 }
 
 // ---------------------------------------------------------------- control flow
