@@ -28,6 +28,13 @@ bool IsFalse(const IIEValue& v) {
     return p->Equals(FalseValue().Get());
 }
 
+bool IsTrue(const IIEValue& v) {
+    const TIEValue* p = v.Get();
+    if (p == TrueValue().Get()) return true;
+    if (p == FalseValue().Get()) return false;
+    return p->Equals(TrueValue().Get());
+}
+
 // AsNumeric, with integers (the common case) read inline.
 double NumberOf(const IIEValue& v) { return v->Is(TIEType::dtInteger) ? double(v->RawInteger()) : v->AsNumeric(); }
 
@@ -102,7 +109,7 @@ TOrFunction::TOrFunction() {
 
 IIEValue TOrFunction::Execute(TFunctionCall& call, TIEContext* context) {
     for (int i = 0; i < call.ArgumentCount(); ++i)
-        if (Arg(call, i, context)->Equals(TrueValue().Get())) return TrueValue();
+        if (IsTrue(Arg(call, i, context))) return TrueValue();
     return FalseValue();
 }
 
@@ -335,7 +342,11 @@ TBindFunction::TBindFunction() {
 
 IIEValue TBindFunction::Execute(TFunctionCall& call, TIEContext* context) {
     const IIEValue& raw = call.Argument(0);
-    const std::string name = raw ? raw->AsString() : std::string();
+    // A variable as written (the usual case) lends its name without a copy
+    // (the arguments of a call do not change while it runs).
+    const bool isText = raw && TextKinds.Contains(raw->DType());
+    const std::string copied = raw && !isText ? raw->AsString() : std::string();
+    const std::string& name = isText ? raw->Text() : copied;
     IIEValue value = Arg(call, 1, context);
     if (!context) throw EIEException(Format("Function %s needs a context", fName));
     context->SetVariable(name, value);
