@@ -41,15 +41,24 @@ TIEContext* TIEContext::EndChild() {
     return fParent;
 }
 
+// Variable names are short and a context holds few: an inline comparison,
+// last and first character first (names of one function often share a
+// prefix), beats the library call.
+static bool SameName(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n == 0) return true;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (p[n - 1] != q[n - 1] || p[0] != q[0]) return false;
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
 TBinding* TIEContext::FindLocal(const std::string& name) {
-    // Length and first character first: most names differ there, and the
-    // full comparison is a library call.
-    const size_t n = name.size();
-    const char c = n ? name[0] : '\0';
-    for (auto& b : fBindings) {
-        const std::string& s = b->Name;
-        if (s.size() == n && (n == 0 || s[0] == c) && s == name) return b.get();
-    }
+    for (auto& b : fBindings)
+        if (SameName(b->Name, name)) return b.get();
     return nullptr;
 }
 

@@ -60,11 +60,13 @@ private:
     mutable int32_t fPosition = -1;
 };
 
-// A named binding with its value.
+// A named binding with its value. Bindings are made and dropped with every
+// deffunction call and rule firing, so they come from a block pool.
 class TBinding : public TBindingInfo {
 public:
+    IE_POOLED_ALLOCATION(TBinding)
     TBinding() = default;
-    TBinding(std::string name, IIEValue value) : Name(std::move(name)), Value(std::move(value)) {}
+    TBinding(const std::string& name, IIEValue value) : Name(name), Value(std::move(value)) {}
     TBinding(std::string name, int32_t factIndex, int32_t subIndex, std::string slotIndex)
         : TBindingInfo(factIndex, std::move(slotIndex), subIndex), Name(std::move(name)) {}
 
@@ -77,6 +79,10 @@ public:
     // "name=x value=1 FactIdx=..."
     std::string Description() const;
 };
+
+// The bindings of a context: few per context, so the array itself comes from
+// the small-block pools too.
+using TBindingList = std::vector<std::unique_ptr<TBinding>, TPoolAllocator<std::unique_ptr<TBinding>>>;
 
 class TIEContext {
 public:
@@ -113,10 +119,12 @@ public:
     void SetGlobal(const std::string& name, IIEValue value);
     void AddBindingInfo(const std::string& name, int32_t factIndex, int32_t subIndex, const std::string& slotIndex);
     void ClearBindings();
+    // Room for n bindings (a deffunction call knows its parameter count).
+    void ReserveBindings(size_t n) { fBindings.reserve(n); }
     // Removes one binding of this context; false when it had none.
     bool RemoveBinding(const std::string& name);
 
-    const std::vector<std::unique_ptr<TBinding>>& Bindings() const noexcept { return fBindings; }
+    const TBindingList& Bindings() const noexcept { return fBindings; }
 
     // The fact and token under evaluation by network nodes.
     IFact* Fact() const noexcept { return fFact; }
@@ -132,7 +140,7 @@ private:
     TInferenceEngine* fEngine;
     TIEContext* fParent;
     // Few bindings per context: a linear search beats hashing here.
-    std::vector<std::unique_ptr<TBinding>> fBindings;
+    TBindingList fBindings;
     IFact* fFact = nullptr;
     const IReteToken* fToken = nullptr;
 };

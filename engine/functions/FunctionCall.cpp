@@ -44,31 +44,24 @@ void TFunctionCall::DeleteArgument(int index) {
     fArgs.erase(fArgs.begin() + index);
 }
 
-IIEValue TFunctionCall::Eval(int index, TIEContext* context) const {
-    const IIEValue& a = fArgs[size_t(index)];
-    if (!a) return NilValue();
-    // A variable of a rule's pattern (a binding object) is read straight
-    // from the matched fact: objects that are no binding answer nullptr and
-    // stand for themselves, as TIEValue::Evaluate has it.
-    if (context && a->DType() == TIEType::dtObject) {
-        if (TIEObject* obj = a->AsObject())
+// A variable of a rule's pattern (a binding object) is read straight from the
+// matched fact: objects that are no binding answer nullptr and stand for
+// themselves, as TIEValue::Evaluate has it.
+IIEValue TFunctionCall::EvalObject(const IIEValue& a, TIEContext* context) {
+    if (context) {
+        if (TIEObject* obj = a->RawObject())
             if (IIEValue r = obj->EvaluateIn(context)) return r;
         return a;
     }
     return a->Evaluate(context);
 }
 
-IIEValue TFunctionCall::Evaluate(TIEContext* context) {
-    if (!fFunction) {
-        IUserFunction fn;
-        if (!fReasoner || !fReasoner->FindFunction(fName, fn))
-            throw EIEException(Format("Function is unimplemented or unassigned: %s", fName));
-        fFunction = fn;
-        fName = fn->FunctionName();
-    }
-    // Keep the function alive while it runs (a deffunction may redefine itself).
-    IUserFunction fn = fFunction;
-    return fn->Call(*this, context);
+void TFunctionCall::Resolve() {
+    IUserFunction fn;
+    if (!fReasoner || !fReasoner->FindFunction(fName, fn))
+        throw EIEException(Format("Function is unimplemented or unassigned: %s", fName));
+    fFunction = fn;
+    fName = fn->FunctionName();
 }
 
 IIEValue TFunctionCall::EvaluateWrapped(TIEContext* context) {

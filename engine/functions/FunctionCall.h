@@ -32,7 +32,20 @@ public:
     const std::vector<IIEValue>& Arguments() const noexcept { return fArgs; }
 
     // Evaluates argument `index` in the context (shorthand for functions).
-    IIEValue Eval(int index, TIEContext* context) const;
+    // Every function reads its arguments through here: literals (which stand
+    // for themselves) are answered inline.
+    IIEValue Eval(int index, TIEContext* context) const {
+        const IIEValue& a = fArgs[size_t(index)];
+        if (!a) return NilValue();
+        switch (a->DType()) {
+        case TIEType::dtVariable:
+        case TIEType::dtMultiVariable:
+        case TIEType::dtFunCall:
+        case TIEType::dtSingletons: return a->Evaluate(context);
+        case TIEType::dtObject: return EvalObject(a, context);
+        default: return a;
+        }
+    }
 
     const IUserFunction& Function() const noexcept { return fFunction; }
     void SetFunction(IUserFunction fn) { fFunction = std::move(fn); }
@@ -45,8 +58,13 @@ public:
     int32_t Tag() const noexcept { return fTag; }
     void SetTag(int32_t t) noexcept { fTag = t; }
 
-    // Resolves the function through the reasoner and calls it.
-    IIEValue Evaluate(TIEContext* context);
+    // Resolves the function through the reasoner (once) and calls it.
+    IIEValue Evaluate(TIEContext* context) {
+        if (!fFunction) Resolve();
+        // Keep the function alive while it runs (a deffunction may redefine itself).
+        IUserFunction fn = fFunction;
+        return fn->Call(*this, context);
+    }
     // Runs the resolved function; any error becomes "%s error: %s".
     IIEValue EvaluateWrapped(TIEContext* context);
 
@@ -56,6 +74,10 @@ public:
     IFunCall Clone() const;
 
 private:
+    static IIEValue EvalObject(const IIEValue& a, TIEContext* context);
+    // Finds the function by name; raises when the reasoner has none.
+    void Resolve();
+
     IReasoner* fReasoner = nullptr;
     std::vector<IIEValue> fArgs;
     IUserFunction fFunction;

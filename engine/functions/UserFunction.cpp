@@ -194,11 +194,11 @@ IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context)
             if (--fn.fRunning == 0 && fn.fDiscarded) fn.Discard();
         }
     } running(*this);
-    std::unique_ptr<TIEContext> local;
-    TIEContext* caller = context;
-    if (caller) local = caller->CreateChild();
-    else local = std::make_unique<TIEContext>(nullptr);
-    TIEContext* ctx = local.get();
+    // The call's own context, a child of the caller's; it lives on the stack
+    // (a call ends with its context) and has room for the parameters.
+    TIEContext local(context ? context->Engine() : nullptr, context);
+    TIEContext* ctx = &local;
+    ctx->ReserveBindings(fParameters.size());
 
     struct EndGuard {
         TIEContext* c;
@@ -216,8 +216,7 @@ IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context)
     for (const IIEValue& p : fParameters) {
         switch (p->DType()) {
         case TIEType::dtVariable: {
-            IIEValue v = call.Eval(argIndex++, ctx);
-            ctx->AddVariable(p->Text(), v);
+            ctx->AddVariable(p->Text(), call.Eval(argIndex++, ctx));
             break;
         }
         case TIEType::dtMultiVariable: {

@@ -37,14 +37,52 @@ enum class TAccumulation { Plus, Minus, Times, Max, Min };
 // Result typing of + - * max min: the accumulator is a double; the result is
 // a float when a float-kind argument took part, else the truncated and
 // wrapped accumulator.
+//
+// While every argument so far is an integer and every partial result lies
+// within +-2^53, the double accumulator holds an integer exactly, so the same
+// value is kept in 64-bit integer arithmetic instead (no conversions, no
+// float checks). The first argument or partial result that leaves that range,
+// and the first argument that is no integer, hand the exact accumulator over
+// to the double arithmetic, which goes on as it would have from the start
+// (so does a product that is -0.0 there).
 IIEValue Accumulate(const TFunctionCall& call, TIEContext* context, TAccumulation op) {
-    double acc = op == TAccumulation::Times ? 1.0 : 0.0;
+    constexpr int64_t kExact = int64_t(1) << 53;
+    const bool firstIsAcc = op != TAccumulation::Plus && op != TAccumulation::Times;
+    int64_t exact = op == TAccumulation::Times ? 1 : 0;
+    bool inExact = true;
+    double acc = 0.0;
     bool isFloat = false;
     for (int i = 0; i < call.ArgumentCount(); ++i) {
         const IIEValue v = call.Eval(i, context);
+        if (inExact && v->Is(TIEType::dtInteger)) {
+            const int64_t x = v->RawInteger();
+            int64_t r = x;
+            bool fits = true;
+            if (i > 0 || !firstIsAcc) {
+                switch (op) {
+                case TAccumulation::Plus: r = exact + x; break;
+                case TAccumulation::Minus: r = exact - x; break;
+                case TAccumulation::Times:
+                    // A zero product with a negative factor is -0.0 in double
+                    // arithmetic, which a later float argument would show.
+                    fits = !__builtin_mul_overflow(exact, x, &r) && (r != 0 || (exact >= 0 && x >= 0));
+                    break;
+                case TAccumulation::Max: r = x > exact ? x : exact; break;
+                case TAccumulation::Min: r = x < exact ? x : exact; break;
+                }
+            }
+            if (fits && r >= -kExact && r <= kExact) {
+                exact = r;
+                continue;
+            }
+        }
+        if (inExact) {
+            acc = double(exact);
+            inExact = false;
+        }
         const double x = v->AsNumeric();
         const bool xFloat = v->Is(TIEType::dtFloat);
-        if (i == 0 && op != TAccumulation::Plus && op != TAccumulation::Times) {
+        if (i == 0 && firstIsAcc) {
             acc = x;
             isFloat = xFloat;
             continue;
@@ -62,12 +100,14 @@ IIEValue Accumulate(const TFunctionCall& call, TIEContext* context, TAccumulatio
         }
         CheckFloatResult(acc);
     }
+    if (inExact) return MakeInteger(Wrap32(exact));
     CheckFloatResult(acc);
     return isFloat ? MakeFloat(acc) : MakeInteger(TruncateWrapped(acc));
 }
 
 int32_t IntegerArg(const TFunctionCall& call, int i, TIEContext* context) {
-    return call.Eval(i, context)->AsInteger();
+    const IIEValue v = call.Eval(i, context);
+    return v->Is(TIEType::dtInteger) ? v->RawInteger() : v->AsInteger();
 }
 
 double NumericArg(const TFunctionCall& call, int i, TIEContext* context) {

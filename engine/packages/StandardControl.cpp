@@ -20,7 +20,23 @@ using standard::TextOf;
 
 namespace {
 
-bool IsFalse(const IIEValue& v) { return v->Equals(FalseValue().Get()); }
+// The two shared constants answer without a comparison.
+bool IsFalse(const IIEValue& v) {
+    const TIEValue* p = v.Get();
+    if (p == FalseValue().Get()) return true;
+    if (p == TrueValue().Get()) return false;
+    return p->Equals(FalseValue().Get());
+}
+
+bool IsTrue(const IIEValue& v) {
+    const TIEValue* p = v.Get();
+    if (p == TrueValue().Get()) return true;
+    if (p == FalseValue().Get()) return false;
+    return p->Equals(TrueValue().Get());
+}
+
+// AsNumeric, with integers (the common case) read inline.
+double NumberOf(const IIEValue& v) { return v->Is(TIEType::dtInteger) ? double(v->RawInteger()) : v->AsNumeric(); }
 
 bool IsMarker(const IIEValue& raw, const IIEValue& marker) { return raw && raw->Equals(marker.Get()); }
 
@@ -45,11 +61,13 @@ IIEValue RunBlock(const TFunctionCall& call, int first, int last, TIEContext* co
 
 enum class TOrder { Gt, GtOrEq, Lt, LtOrEq };
 
-// Adjacent pairs left to right; stops at the first pair that fails.
-IIEValue CompareChain(const TFunctionCall& call, TIEContext* context, TOrder order) {
-    double previous = Arg(call, 0, context)->AsNumeric();
+// Adjacent pairs left to right; stops at the first pair that fails. A
+// template, so that each comparison function is one call.
+template <TOrder order>
+IIEValue CompareChain(const TFunctionCall& call, TIEContext* context) {
+    double previous = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i) {
-        const double x = Arg(call, i, context)->AsNumeric();
+        const double x = NumberOf(Arg(call, i, context));
         bool holds = false;
         switch (order) {
         case TOrder::Gt: holds = previous > x; break;
@@ -91,7 +109,7 @@ TOrFunction::TOrFunction() {
 
 IIEValue TOrFunction::Execute(TFunctionCall& call, TIEContext* context) {
     for (int i = 0; i < call.ArgumentCount(); ++i)
-        if (Arg(call, i, context)->Equals(TrueValue().Get())) return TrueValue();
+        if (IsTrue(Arg(call, i, context))) return TrueValue();
     return FalseValue();
 }
 
@@ -161,9 +179,9 @@ TEqualsFunction::TEqualsFunction() {
 }
 
 IIEValue TEqualsFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    const double first = Arg(call, 0, context)->AsNumeric();
+    const double first = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i)
-        if (Arg(call, i, context)->AsNumeric() != first) return FalseValue();
+        if (NumberOf(Arg(call, i, context)) != first) return FalseValue();
     return TrueValue();
 }
 
@@ -176,9 +194,9 @@ TNotEqualsFunction::TNotEqualsFunction() {
 }
 
 IIEValue TNotEqualsFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    const double first = Arg(call, 0, context)->AsNumeric();
+    const double first = NumberOf(Arg(call, 0, context));
     for (int i = 1; i < call.ArgumentCount(); ++i)
-        if (Arg(call, i, context)->AsNumeric() == first) return FalseValue();
+        if (NumberOf(Arg(call, i, context)) == first) return FalseValue();
     return TrueValue();
 }
 
@@ -191,7 +209,7 @@ TGtFunction::TGtFunction() {
 }
 
 IIEValue TGtFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::Gt);
+    return CompareChain<TOrder::Gt>(call, context);
 }
 
 TGtOrEqFunction::TGtOrEqFunction() {
@@ -203,7 +221,7 @@ TGtOrEqFunction::TGtOrEqFunction() {
 }
 
 IIEValue TGtOrEqFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::GtOrEq);
+    return CompareChain<TOrder::GtOrEq>(call, context);
 }
 
 TLtFunction::TLtFunction() {
@@ -215,7 +233,7 @@ TLtFunction::TLtFunction() {
 }
 
 IIEValue TLtFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::Lt);
+    return CompareChain<TOrder::Lt>(call, context);
 }
 
 TLtOrEqFunction::TLtOrEqFunction() {
@@ -227,7 +245,7 @@ TLtOrEqFunction::TLtOrEqFunction() {
 }
 
 IIEValue TLtOrEqFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return CompareChain(call, context, TOrder::LtOrEq);
+    return CompareChain<TOrder::LtOrEq>(call, context);
 }
 
 // ---------------------------------------------------------------- control flow
@@ -324,7 +342,11 @@ TBindFunction::TBindFunction() {
 
 IIEValue TBindFunction::Execute(TFunctionCall& call, TIEContext* context) {
     const IIEValue& raw = call.Argument(0);
-    const std::string name = raw ? raw->AsString() : std::string();
+    // A variable as written (the usual case) lends its name without a copy
+    // (the arguments of a call do not change while it runs).
+    const bool isText = raw && TextKinds.Contains(raw->DType());
+    const std::string copied = raw && !isText ? raw->AsString() : std::string();
+    const std::string& name = isText ? raw->Text() : copied;
     IIEValue value = Arg(call, 1, context);
     if (!context) throw EIEException(Format("Function %s needs a context", fName));
     context->SetVariable(name, value);

@@ -98,11 +98,6 @@ TInferenceEngine& EngineOf(TIEContext* context, const std::string& functionName)
     return *engine;
 }
 
-IIEValue Arg(const TFunctionCall& call, int i, TIEContext* context) {
-    IIEValue v = call.Eval(i, context);
-    return v ? v : NilValue();
-}
-
 std::string TextOf(const IIEValue& value) { return value ? value->AsString() : std::string(); }
 
 std::string OutputTextOf(const IIEValue& value) {

@@ -115,7 +115,11 @@ namespace standard {
 // function that needs the engine was called outside of one).
 TInferenceEngine& EngineOf(TIEContext* context, const std::string& functionName);
 // Evaluates argument i; a call that gives no value gives the empty atom.
-IIEValue Arg(const TFunctionCall& call, int i, TIEContext* context);
+inline IIEValue Arg(const TFunctionCall& call, int i, TIEContext* context) {
+    IIEValue v = call.Eval(i, context);
+    if (!v) return NilValue();
+    return v;
+}
 // The text reading of a value (strings without quotes, floats "%.4f").
 std::string TextOf(const IIEValue& value);
 // The text a value contributes to printed output: "crlf" is a line break,

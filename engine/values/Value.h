@@ -54,6 +54,10 @@ public:
     double RawFloat() const noexcept { return fData.d; }
     TValueVector* RawList() const noexcept;
     IFact* RawFact() const noexcept;
+    // The object of a dtObject value, else nullptr.
+    TIEObject* RawObject() const noexcept {
+        return fType == TIEType::dtObject ? static_cast<TIEObject*>(fData.p) : nullptr;
+    }
 
     // Converting getters (see the kind table); a kind not accepted raises
     // "Not a %s type.  Value (%s) is a %s type".

@@ -88,6 +88,35 @@ TEST_F(MathPackageTest, ArithmeticResultsAndTheirKinds) {
     for (const TCase& c : cases) EXPECT_EQ(engine.Eval(c.text), c.expected) << c.text;
 }
 
+// + - * max min keep integers in integer arithmetic only while a double
+// accumulator would hold them exactly; past 2^53, at a float, or at a -0.0
+// product, the double results (rounding, faults, sign of zero) must hold.
+TEST_F(MathPackageTest, IntegerAccumulationGivesTheDoubleAccumulatorsResults) {
+    const TCase cases[] = {
+        // 9007199515875289 rounds to ...288 in a double: its low 32 bits differ
+        {"(* 94906267 94906267)", "261134296"}, {"(* 94906267 94906267 1.0)", "9007199515875288.0000"},
+        {"(* 94906267 94906267 -1 1.0)", "-9007199515875288.0000"},
+        // exactly 2^53 still exact; three times it is past the bound
+        {"(* 67108864 134217728 1.0)", "9007199254740992.0000"}, {"(* 67108864 134217728 3)", "0"},
+        {"(* 2147483647 2147483647)", "0"}, {"(* 2147483647 2147483647 1.0)", "4611686014132420608.0000"},
+        {"(* 2147483647 2147483647 -1 1)", "0"}, {"(* -2147483648 -2147483648)", "0"},
+        {"(* 3 -2147483648 2147483647 0.5)", "-6917529024419856384.0000"},
+        // a zero product with a negative factor is -0.0 until a negative factor flips it
+        {"(* 0 -1 1.5)", "-0.0000"}, {"(* -3 0 2.0)", "-0.0000"}, {"(* 0 -1 -1 1.5)", "0.0000"},
+        {"(* 0 5 1.5)", "0.0000"}, {"(* 0 -1)", "0"},
+        {"(+ 2147483647 2147483647 2147483647)", "2147483645"}, {"(- -2147483648 2147483647 2147483647)", "-2147483646"},
+        {"(+ 1 2 0.5 3)", "6.5000"}, {"(- 10 2.5 1)", "6.5000"}, {"(max 2 7 3.5)", "7"}, {"(min 2 7 -3.5 1)", "-3.5000"},
+        {"(+ 1 (fact-id 2))", "3"}, {"(* 2 \"2.5\" 1)", "5"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(engine.Eval(c.text), c.expected) << c.text;
+    const TCase faults[] = {
+        {"(* 2147483647 2147483647 3)", "Invalid floating point operation"},
+        {"(* -2147483648 -2147483648 -2147483648)", "Invalid floating point operation"},
+        {"(+ 1 2 abc)", "Not a numeric type.  Value (abc) is a dtAtom type"},
+    };
+    for (const TCase& c : faults) EXPECT_EQ(engine.Error(c.text), c.expected) << c.text;
+}
+
 TEST_F(MathPackageTest, PiIsTheSharedConstant) { EXPECT_EQ(engine.EvalValue("(PI)").Get(), PiValue().Get()); }
 
 TEST_F(MathPackageTest, ConversionAndArithmeticFaultsRaise) {
