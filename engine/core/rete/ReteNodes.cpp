@@ -623,6 +623,19 @@ void TJoinNode::PassExtended(TIEToken* left) {
 }
 
 namespace {
+// The buffers in which removals hold a right token's outputs, one per
+// nesting level (an event handler may retract while removals travel), kept
+// from one removal to the next: a long list then costs no allocation.
+struct THeldBuffers {
+    std::vector<std::unique_ptr<std::vector<TIEToken*>>> Levels;
+    size_t Depth = 0;
+    std::vector<TIEToken*>& Enter() {
+        if (Depth == Levels.size()) Levels.push_back(std::make_unique<std::vector<TIEToken*>>());
+        return *Levels[Depth++];
+    }
+};
+thread_local THeldBuffers tHeldBuffers;
+
 // Forgets the outputs still listed under a token leaving its memory, also
 // when passing on their removal stopped with an error.
 struct TOutputsDropper {
@@ -646,29 +659,28 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     TIEToken* first = from->FirstChild();
     if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
+    // The list goes into a buffer kept from one removal to the next (one per
+    // nesting level: a handler may retract while removals travel), so a long
+    // list costs no allocation and no fresh pages each time.
     struct THeld {
-        TIEToken* Few[16];
-        std::vector<TIEToken*> Many;
-        size_t Count = 0, Done = 0;
-        TIEToken*& At(size_t i) { return Many.empty() ? Few[i] : Many[i]; }
+        std::vector<TIEToken*>& Items = tHeldBuffers.Enter();
+        size_t Done = 0;
+        ~THeld() {
+            for (size_t i = Done; i < Items.size(); ++i) Items[Items.size() - 1 - i]->Release();
+            Items.clear();
+            --tHeldBuffers.Depth;
+        }
+        size_t Count() const noexcept { return Items.size(); }
+        TIEToken* At(size_t i) const { return Items[i]; }
         void Add(TIEToken* t) {
             t->AddRef();
-            if (Count < std::size(Few) && Many.empty()) {
-                Few[Count++] = t;
-                return;
-            }
-            if (Many.empty()) Many.assign(Few, Few + Count);
-            Many.push_back(t);
-            ++Count;
-        }
-        ~THeld() {
-            for (size_t i = Done; i < Count; ++i) At(Count - 1 - i)->Release();
+            Items.push_back(t);
         }
     } held;
     for (TIEToken* c = first; c; c = c->NextByRight())
         if (!shared || fLeft.Holds(*c->Parent())) held.Add(c);
-    while (held.Done < held.Count) {
-        TIEToken* c = held.At(held.Count - 1 - held.Done++);
+    while (held.Done < held.Count()) {
+        TIEToken* c = held.At(held.Count() - 1 - held.Done++);
         TTokenRef keep(c);
         c->Release();  // `keep` holds it now (also when a removal throws)
         if (c->Adopted()) RemoveOutput(c);
