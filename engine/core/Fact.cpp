@@ -110,7 +110,7 @@ void TFact::SyncLayout() const {
         }
     fValues = std::move(values);
     fLayout = now;
-    fHashValid = false;
+    fValueHash = 0;
 }
 
 const IIEValue& TFact::DefaultAt(int position) const {
@@ -123,12 +123,12 @@ const IIEValue& TFact::DefaultAt(int position) const {
 void TFact::SetValueAt(int position, IIEValue value) {
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
     fValues[size_t(position)] = std::move(value);
-    fHashValid = false;
+    fValueHash = 0;
 }
 
 void TFact::SetTemplate(IFactTemplate tpl) {
     if (tpl == fTemplate) return;
-    fHashValid = false;
+    fValueHash = 0;
     if (!tpl) {
         fTemplate = nullptr;
         fLayout = nullptr;
@@ -207,14 +207,13 @@ void TFact::SetSlotValueAt(int pos, const IIEValue& value) {
 // ---------------------------------------------------------------- hash, equality
 
 uint32_t TFact::ValueHash() const {
-    if (!fHashValid) {
-        uint32_t h = 0;
-        for (int i = 0; i < SlotCount(); ++i)
-            if (const IIEValue& v = ValueAt(i)) h = HashPrintForm(*v, h);
-        fValueHash = h;
-        fHashValid = true;
-    }
-    return fValueHash;
+    // 0 is "not computed": a fact whose hash is 0 computes it every time.
+    if (fValueHash) return fValueHash;
+    uint32_t h = 0;
+    for (int i = 0; i < SlotCount(); ++i)
+        if (const IIEValue& v = ValueAt(i)) h = HashPrintForm(*v, h);
+    fValueHash = h;
+    return h;
 }
 
 uint32_t TFact::IndexHash() const {
@@ -243,7 +242,7 @@ bool TFact::Equals(const TFact* other) const {
     if (!fTemplate) return true;
     const bool fuzzy = fTemplate->HasFuzzySlots();
     // Cached hashes cover every slot, so they decide only without fuzzy slots.
-    if (!fuzzy && fHashValid && other->fHashValid && fValueHash != other->fValueHash) return false;
+    if (!fuzzy && fValueHash && other->fValueHash && fValueHash != other->fValueHash) return false;
     for (int i = 0; i < SlotCount(); ++i) {
         if (fuzzy && fTemplate->Slot(i)->IsFuzzy()) continue;
         const IIEValue& a = ValueAt(i);
@@ -287,7 +286,6 @@ TRef<TFact> TFact::ShallowCopy() const {
     copy->fValues = fValues;
     copy->fIndex = fIndex;
     copy->fTag = fTag;
-    copy->fHashValid = fHashValid;
     copy->fValueHash = fValueHash;
     return copy;
 }
@@ -324,7 +322,7 @@ void TFact::Assign(const TFact& source) {
     }
     fIndex = source.fIndex;
     fTag = source.fTag;
-    fHashValid = false;
+    fValueHash = 0;
 }
 
 void TFact::AssignValues(const TFact& source) {

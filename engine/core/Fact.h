@@ -15,6 +15,7 @@
 namespace ie {
 
 class TIEContext;
+class TIEToken;
 
 class TFact final : public IFact {
 public:
@@ -96,6 +97,12 @@ public:
     // A split copy remembers the asserted fact it was taken from and which
     // of its splits it is (the variant tells the copies of one fact apart).
     void SetSplitOrigin(TFact* origin, uint32_t variant);
+    // The token the network made when the fact was asserted, while it lives
+    // (not counted: the token forgets itself here when freed). A retraction
+    // travels with that very token, which the memories hold, so they find
+    // it without a lookup.
+    TIEToken* SentToken() const noexcept { return fSentToken; }
+    void SetSentToken(TIEToken* t) noexcept { fSentToken = t; }
     // The asserted fact behind this one (itself unless a split copy).
     TFact* Origin() noexcept { return fSplit ? fSplit->Origin.Get() : this; }
     uint32_t SplitVariant() const noexcept { return fSplit ? fSplit->Variant : 0; }
@@ -117,17 +124,17 @@ private:
     void SyncLayout() const;
     const IIEValue& DefaultAt(int position) const;
     uint32_t ValueHash() const;
-    void Invalidate() noexcept { fHashValid = false; }
+    void Invalidate() noexcept { fValueHash = 0; }
 
+    int32_t fIndex = -1;  // first: it fills the base's padding
     IFactTemplate fTemplate;
     // The layout the values are ordered by (see TSlotLayout).
     mutable TRef<TSlotLayout> fLayout;
     using TSlotValues = std::vector<IIEValue, TPoolAllocator<IIEValue>>;
     mutable TSlotValues fValues;
-    int32_t fIndex = -1;
+    TIEToken* fSentToken = nullptr;
     int32_t fTag = 0;
-    mutable bool fHashValid = false;
-    mutable uint32_t fValueHash = 0;
+    mutable uint32_t fValueHash = 0;  // 0: not computed
     // Split copies only: most facts pay one pointer for it.
     struct TSplit {
         TRef<TFact> Origin;

@@ -17,7 +17,9 @@ bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out) {
     case TIEType::dtObject: {
         const auto* b = dynamic_cast<const TBindingInfo*>(arg->AsObject());
         if (!b || b->FactIndex < 0 || b->SlotIndex == kPatternMarker || b->SlotIndex == kLocalMarker) return false;
-        out.Binding = b;
+        out.IsConstant = false;
+        out.FactIndex = b->FactIndex;
+        out.Sub = b->SubIndex;
         out.Slot.SetName(b->SlotIndex);
         return true;
     }
@@ -51,19 +53,18 @@ bool TFastCompare::OpOf(const TIEUserFunction* fn, TOp& op) {
     return true;
 }
 
-bool TFastCompare::Number(TOperand& op, const TIEToken& left, const TFact* right, double& out) {
-    if (!op.Binding) {
+inline bool TFastCompare::Number(const TOperand& op, const TIEToken& left, const TFact* right, double& out) {
+    if (op.IsConstant) {
         out = op.Constant;
         return true;
     }
-    const int index = op.Binding->FactIndex;
-    const TFact* fact = index == left.Count() ? right : index < left.Count() ? left.TFactAt(index) : nullptr;
+    const int count = left.Count();
+    const TFact* fact = op.FactIndex == count ? right : op.FactIndex < count ? left.TFactAt(op.FactIndex) : nullptr;
     if (!fact) return false;
     const TIEValue* v = op.Slot.Read(*fact);
-    if (v && op.Binding->SubIndex != -1) {
+    if (v && op.Sub != -1) {
         const TValueVector* list = v->RawList();
-        const int sub = op.Binding->SubIndex;
-        v = list && sub >= 0 && sub < list->Count() ? (*list)[sub].Get() : nullptr;
+        v = list && op.Sub >= 0 && op.Sub < list->Count() ? (*list)[op.Sub].Get() : nullptr;
     }
     if (!v) return false;
     if (v->DType() == TIEType::dtInteger) out = v->RawInteger();

@@ -12,7 +12,6 @@
 
 namespace ie {
 
-class TBindingInfo;
 class TFunctionCall;
 class TIESlotTest;
 class TIEToken;
@@ -31,14 +30,18 @@ public:
 private:
     enum class TOp : uint8_t { Gt, GtOrEq, Lt, LtOrEq, Eq, NotEq };
     struct TOperand {
-        const TBindingInfo* Binding = nullptr;  // nullptr: the constant
-        TSlotRef Slot;
+        bool IsConstant = true;
         double Constant = 0;
+        // A variable: the position of its fact among the token's and the
+        // right fact's, and the slot (and multifield element) it reads.
+        int32_t FactIndex = 0;
+        int32_t Sub = -1;
+        TSlotRef Slot;
     };
     TFastCompare() = default;
     static bool ReadOperand(const TIEValue* arg, TOperand& out);
     // The operand's value as a number; false when it is not a plain one.
-    static bool Number(TOperand& op, const TIEToken& left, const TFact* right, double& out);
+    static bool Number(const TOperand& op, const TIEToken& left, const TFact* right, double& out);
     // The op of a built-in comparison; false for any other function.
     static bool OpOf(const TIEUserFunction* fn, TOp& op);
 

@@ -558,7 +558,10 @@ const std::vector<TPatternMatchNode*>& TReteNetwork::RootsFor(const TFactTemplat
 void TReteNetwork::Send(TFact& fact, TTokenAction action) {
     if (!fEnabled && action != TTokenAction::taRemove) return;
     if (!fact.Template()) return;
-    TTokenRef token(TIEToken::New(&fact));
+    // A retraction travels with the token of the assertion (still held by
+    // the memories that stored it) when there is one.
+    TTokenRef token(action == TTokenAction::taRemove && fact.SentToken() ? fact.SentToken() : TIEToken::New(&fact));
+    if (action == TTokenAction::taAdd) fact.SetSentToken(token.Get());
     // The roots may change while the token travels (a call that adds a
     // rule): walk a copy, on the stack for the usual few roots.
     const std::vector<TPatternMatchNode*>& cached = RootsFor(fact.Template().Get());

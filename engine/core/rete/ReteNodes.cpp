@@ -734,7 +734,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     }
     if (type == TCallType::ctRight) {
         if (action == TTokenAction::taRemove) {
-            TIEToken* r = fRight->Find(*token);
+            TIEToken* r = fRight->Holds(*token) ? token : fRight->Find(*token);
             if (!r) return;
             TTokenRef keep(r);
             // A shared memory lets the token go once every sharer has seen
@@ -762,7 +762,8 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             });
             return;
         }
-        TIEToken* r = fRightMemory->Sharers > 1 ? fRight->Find(*token) : nullptr;
+        // The sharer that saw the token first has stored it (usually the very token).
+        TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : fRight->Holds(*token) ? token : fRight->Find(*token);
         if (!r) r = Store(*fRight, token, false);
         TTokenRef keep(r);
         if (fNegated) {

@@ -21,7 +21,10 @@ void TIEToken::Destroy(TIEToken* t) noexcept {
     // Iterative: a long chain must not recurse once per link.
     while (t) {
         TIEToken* parent = t->fParent;
-        if (t->fFact) t->fFact->Release();
+        if (TFact* f = t->fFact) {
+            if (f->SentToken() == t) f->SetSentToken(nullptr);
+            f->Release();
+        }
         t->~TIEToken();
         TBlockPool<sizeof(TIEToken)>::Put(t);
         if (!parent || --parent->fRefs != 0) break;
