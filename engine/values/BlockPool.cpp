@@ -15,18 +15,20 @@ namespace ie {
 void* PoolChunk(size_t bytes) {
     constexpr size_t kRegion = size_t(2) << 20;
     constexpr size_t kSmallTotal = size_t(12) << 20;
+    constexpr size_t kPopulateFrom = size_t(256) << 10;
     static thread_local size_t tTotal = 0;
     static thread_local char* tNext = nullptr;
     static thread_local size_t tLeft = 0;
     tTotal += bytes;
     if (tTotal <= kSmallTotal || bytes > kRegion / 8) {
-        // The chunk's blocks are all linked into the free list at once, so
-        // every page of it is touched now anyway: one call maps them all
-        // instead of a page fault each.
         void* p = ::operator new(bytes);
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        // Past the first megabyte, a program is filling its pools: the
+        // chunk is mapped in one call rather than a page fault per page.
+        if (tTotal > kPopulateFrom) {
+            const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
+            const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
+            if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        }
         return p;
     }
     if (bytes > tLeft) {

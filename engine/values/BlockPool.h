@@ -26,10 +26,16 @@ public:
 #ifdef IE_NO_POOLS
         return ::operator new(kBlockSize);
 #else
-        if (!tFree) Grow();
-        TBlock* b = tFree;
-        tFree = b->Next;
-        return b;
+        if (TBlock* b = tFree) {
+            tFree = b->Next;
+            return b;
+        }
+        // A fresh chunk is handed out front to back, so a pool that holds
+        // a few objects touches only the pages they are on.
+        if (tFresh == tFreshEnd) Grow();
+        void* p = tFresh;
+        tFresh += kBlockSize;
+        return p;
 #endif
     }
     static void Put(void* p) noexcept {
@@ -48,10 +54,13 @@ private:
     };
     static constexpr size_t kChunk = 256;
     static void Grow() {
-        char* chunk = static_cast<char*>(PoolChunk(kBlockSize * kChunk));
-        for (size_t i = kChunk; i-- > 0;) Put(chunk + i * kBlockSize);
+        tFresh = static_cast<char*>(PoolChunk(kBlockSize * kChunk));
+        tFreshEnd = tFresh + kBlockSize * kChunk;
     }
     static inline thread_local TBlock* tFree = nullptr;
+    // The part of the newest chunk not handed out yet.
+    static inline thread_local char* tFresh = nullptr;
+    static inline thread_local char* tFreshEnd = nullptr;
 };
 
 // Class-specific allocation through the pool of the class's size; a larger
