@@ -78,7 +78,7 @@ TActivation* TActivationAgenda::ActivationAt(int index) const {
     if (index < 0 || index >= fCount) throw EListError(Format("List index out of bounds (%d)", index));
     // The two ends, which every insertion looks at first, without the tree.
     if (index == 0) return fBlocks.back()->Items.back();
-    if (index == fCount - 1) return fBlocks.front()->Items.front();
+    if (index == fCount - 1) return fBlocks[fLead]->Items.front();
     int start;
     const size_t b = BlockAt(fCount - 1 - index, start);
     return fBlocks[b]->Items[size_t(fCount - 1 - index - start)];
@@ -198,9 +198,30 @@ void TActivationAgenda::ExtractFrom(size_t b, size_t pos) {
     Grow(b, -1);
     // The last block stays when the agenda empties: an agenda that fills and
     // drains one activation at a time allocates nothing.
-    if (block.Items.empty() && fBlocks.size() > 1) EraseBlock(b);
-    if (fBlocks.size() > 8 && fBlocks.size() * kBlockSize / 4 > size_t(fCount)) Rebuild();
+    if (block.Items.empty() && fBlocks.size() > 1) {
+        if (b + 1 == fBlocks.size()) {
+            // The head block: popped, with any emptied tail blocks it leaves last.
+            while (fBlocks.size() > 1 && fBlocks.back()->Items.empty()) EraseBlock(fBlocks.size() - 1);
+            if (fLead >= fBlocks.size()) fLead = 0;
+        } else if (b == fLead) {
+            // The tail block (removals oldest first empty it again and again):
+            // erasing the first block renumbers every other one, so emptied
+            // tail blocks stay in front and go in one batch.
+            ++fLead;
+            if (fLead * 2 > fBlocks.size()) DropLeading();
+        } else {
+            EraseBlock(b);
+        }
+    }
+    if (fBlocks.size() > 8 && (fBlocks.size() - fLead) * kBlockSize / 4 > size_t(fCount)) Rebuild();
     a->fBlock = nullptr;
+}
+
+void TActivationAgenda::DropLeading() {
+    fBlocks.erase(fBlocks.begin(), fBlocks.begin() + long(fLead));
+    for (size_t i = 0; i < fBlocks.size(); ++i) fBlocks[i]->Index = i;
+    fLead = 0;
+    RebuildTree();
 }
 
 void TActivationAgenda::Rebuild() {
@@ -235,6 +256,7 @@ std::vector<TActivation*> TActivationAgenda::TakeAll() {
     fBlocks.clear();
     fTree.clear();
     fCount = 0;
+    fLead = 0;
     return out;
 }
 

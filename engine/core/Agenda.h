@@ -126,10 +126,15 @@ private:
     void EraseBlock(size_t at);
     // Lays the items out again in full blocks (too many small blocks).
     void Rebuild();
+    // Erases the emptied blocks in front of fLead.
+    void DropLeading();
 
     std::vector<std::unique_ptr<TAgendaBlock>> fBlocks;
     std::vector<int> fTree;  // Fenwick tree of block sizes (1-based)
     int fCount = 0;
+    // The blocks before this one are empty (emptied tail blocks wait to be
+    // erased together); it holds the last item of the agenda.
+    size_t fLead = 0;
 };
 
 class TIEAgenda : public TActivationAgenda {

@@ -157,6 +157,27 @@ TEST(Agenda, LongAgendaBehavesAsAPlainList) {
         if (round % 997 == 0) check();
     }
     check();
+    // Waves as a search makes them: new activations at the head, the oldest
+    // removed from the tail, with some tail insertions and removals anywhere
+    // (emptied tail blocks are erased in batches).
+    for (int wave = 0; wave < 30; ++wave) {
+        for (int i = 0; i < 300; ++i) {
+            auto* a = new TActivation(nullptr, 1.0f, nullptr, TTokenRef());
+            const int where = i % 17 == 0 ? -1 : 0;
+            agenda.InsertAt(where, a);
+            model.insert(where < 0 ? model.end() : model.begin(), a);
+        }
+        const size_t keep = next(40);
+        while (model.size() > keep) {
+            const int at = model.size() % 13 == 0 ? int(next(uint32_t(model.size()))) : int(model.size()) - 1;
+            ASSERT_EQ(agenda.ActivationAt(int(model.size()) - 1), model.back());
+            TActivation* a = agenda.ExtractActivation(at);
+            ASSERT_EQ(a, model[size_t(at)]);
+            model.erase(model.begin() + at);
+            delete a;
+        }
+        check();
+    }
     // Draining from the head down to empty, then reuse.
     while (!model.empty()) {
         delete agenda.ExtractActivation(0);
