@@ -15,6 +15,7 @@ namespace ie {
 TActivation::TActivation(TRule* rule, float strength, TPatternMatchTerminalNode* node, TTokenRef token)
     : fRule(rule), fToken(std::move(token)), fNode(node) {
     SetStrength(strength);
+    if (fToken) fIdHash = fToken->IdentityHash();
 }
 
 TActivation::~TActivation() {

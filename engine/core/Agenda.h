@@ -60,6 +60,9 @@ private:
     // The agenda block that keeps it.
     struct TAgendaBlock* fBlock = nullptr;
     bool fLinked = false;
+    // The token's identity hash, kept here so that the node's lookup reads
+    // no token but the one it finds.
+    uint32_t fIdHash = 0;
     TActivation* fPrev = nullptr;
     TActivation* fNext = nullptr;
     TActivation* fIdNext = nullptr;

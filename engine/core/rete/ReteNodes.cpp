@@ -881,13 +881,13 @@ void TPatternMatchTerminalNode::Link(TActivation* a) {
         for (TActivation* h : old)
             while (h) {
                 TActivation* next = h->fIdNext;
-                TActivation*& slot = fIds[h->fToken->IdentityHash() & mask];
+                TActivation*& slot = fIds[h->fIdHash & mask];
                 h->fIdNext = slot;
                 slot = h;
                 h = next;
             }
     }
-    TActivation*& slot = fIds[a->fToken->IdentityHash() & (fIds.size() - 1)];
+    TActivation*& slot = fIds[a->fIdHash & (fIds.size() - 1)];
     a->fIdNext = slot;
     slot = a;
     ++fActivationCount;
@@ -899,7 +899,7 @@ void TPatternMatchTerminalNode::Unlink(TActivation* a) {
     else fHead = a->fNext;
     if (a->fNext) a->fNext->fPrev = a->fPrev;
     else fTail = a->fPrev;
-    TActivation** p = &fIds[a->fToken->IdentityHash() & (fIds.size() - 1)];
+    TActivation** p = &fIds[a->fIdHash & (fIds.size() - 1)];
     while (*p && *p != a) p = &(*p)->fIdNext;
     if (*p) *p = a->fIdNext;
     a->fPrev = a->fNext = a->fIdNext = nullptr;
@@ -910,7 +910,7 @@ void TPatternMatchTerminalNode::Unlink(TActivation* a) {
 TActivation* TPatternMatchTerminalNode::Find(const TIEToken& token) const {
     if (fIds.empty()) return nullptr;
     for (TActivation* a = fIds[token.IdentityHash() & (fIds.size() - 1)]; a; a = a->fIdNext)
-        if (a->fToken->IdentityHash() == token.IdentityHash() && a->fToken->SameMatch(token)) return a;
+        if (a->fIdHash == token.IdentityHash() && a->fToken->SameMatch(token)) return a;
     return nullptr;
 }
 
