@@ -159,6 +159,7 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
     if (block.Items.size() > 2 * kBlockSize) {
         // Split: the half nearer the head becomes the next block.
         auto next = std::make_unique<TAgendaBlock>();
+        next->Items.reserve(2 * kBlockSize + 1);  // room until it splits in turn
         next->Items.assign(block.Items.end() - long(kBlockSize), block.Items.end());
         block.Items.resize(block.Items.size() - kBlockSize);
         MarkBlock(*next);
