@@ -1,6 +1,7 @@
 #include "core/Context.h"
 
 #include "core/Fact.h"
+#include "core/rete/Token.h"
 
 #include "values/Exceptions.h"
 #include "values/Format.h"

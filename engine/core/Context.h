@@ -15,14 +15,11 @@ namespace ie {
 class TInferenceEngine;
 
 // A chain of matched facts, as the network hands it to rule firings and
-// to the nodes' tests (position i holds the fact of pattern i). The
-// network's token class (rete/Token.h) implements it.
-class IReteToken {
-public:
-    virtual ~IReteToken() = default;
-    virtual int FactCount() const = 0;
-    virtual IFact* FactAt(int index) const = 0;
-};
+// to the nodes' tests (position i holds the fact of pattern i): the
+// network's token (rete/Token.h). It has no virtual table: the matcher
+// makes tokens by the million, and every byte of one counts.
+class TIEToken;
+using IReteToken = TIEToken;
 
 // Markers of TBindingInfo::SlotIndex.
 inline const char* const kPatternMarker = "__PATTERN";

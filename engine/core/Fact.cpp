@@ -368,3 +368,20 @@ std::string TFact::PrintForm(bool withPrefix) const {
 }
 
 }  // namespace ie
+
+namespace ie {
+
+const TIEValue* TSlotRef::ReadSlow(const TFact& fact) const {
+    if (!fact.Template()) return nullptr;
+    const TSlotLayout& layout = fact.CurrentLayout();
+    const int position = layout.IndexOf(fName);
+    if (position < 0) {
+        fLayout = nullptr;
+        return nullptr;
+    }
+    if (fLayout.Get() != &layout) fLayout = TRef<TSlotLayout>(const_cast<TSlotLayout*>(&layout));
+    fPosition = position;
+    return fact.ValueAtCurrent(position);
+}
+
+}  // namespace ie

@@ -67,6 +67,9 @@ public:
         if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
         return *fLayout;
     }
+    // The layout the values are ordered by now, possibly retired (nullptr:
+    // no template). A layout not retired is its template's current one.
+    const TSlotLayout* RawLayout() const noexcept { return fLayout.Get(); }
     // The value at a position of the current layout, for a reader that has
     // just resolved the position against CurrentLayout().
     const TIEValue* ValueAtCurrent(int position) const {
@@ -155,21 +158,26 @@ public:
     TSlotRef() = default;
     explicit TSlotRef(std::string name) : fName(std::move(name)) {}
     const std::string& Name() const noexcept { return fName; }
-    void SetName(std::string name) { fName = std::move(name); fSerial = 0; }
+    void SetName(std::string name) {
+        fName = std::move(name);
+        fLayout = nullptr;
+    }
     // The slot's value in the fact; nullptr when the fact has no such slot.
+    // A fact of the layout read last (still current) costs one comparison:
+    // the matcher reads facts of one template over and over.
     const TIEValue* Read(const TFact& fact) const {
-        if (!fact.Template()) return nullptr;
-        const TSlotLayout& layout = fact.CurrentLayout();
-        if (layout.Serial() != fSerial) {
-            fPosition = layout.IndexOf(fName);
-            fSerial = layout.Serial();
-        }
-        return fPosition < 0 ? nullptr : fact.ValueAtCurrent(fPosition);
+        const TSlotLayout* layout = fact.RawLayout();
+        if (layout && layout == fLayout.Get() && !layout->Retired()) return fact.ValueAtCurrent(fPosition);
+        return ReadSlow(fact);
     }
 
 private:
+    const TIEValue* ReadSlow(const TFact& fact) const;
+
     std::string fName;
-    mutable uint64_t fSerial = 0;
+    // Held, so that its address is never another layout's; set only when
+    // the slot exists in it.
+    mutable TRef<TSlotLayout> fLayout;
     mutable int fPosition = -1;
 };
 

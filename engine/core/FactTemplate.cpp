@@ -66,6 +66,7 @@ TFactTemplate::TFactTemplate(IFactOwner* owner, const TIEName& name)
     : fLayout(new TSlotLayout()), fName(name), fOwner(owner) {}
 
 TFactTemplate::~TFactTemplate() {
+    fLayout->fRetired = true;
     // Facts may keep the last layout alive; its slots must not point here.
     for (const IFactSlot& s : fLayout->Slots())
         if (s->OwnerTemplate() == this) s->SetOwnerTemplate(nullptr);
@@ -94,6 +95,7 @@ void TFactTemplate::SetSlots(std::vector<IFactSlot> slots) {
     TRef<TSlotLayout> layout(new TSlotLayout());
     layout->fSlots = std::move(slots);
     for (int i = 0; i < layout->Count(); ++i) layout->fIndex.emplace(layout->fSlots[size_t(i)]->Name(), i);
+    fLayout->fRetired = true;
     fLayout = std::move(layout);
     fImplied = fLayout->Count() == 1 && fLayout->Slot(0)->Name() == kImpliedSlotName;
     fHashDirty = true;

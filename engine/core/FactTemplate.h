@@ -30,6 +30,9 @@ public:
     // a cached slot position can be keyed by it.
     uint64_t Serial() const noexcept { return fSerial; }
     int Count() const noexcept { return int(fSlots.size()); }
+    // Replaced in its template (or the template is gone): facts still
+    // ordered by it must be brought up to date before they are read.
+    bool Retired() const noexcept { return fRetired; }
     const IFactSlot& Slot(int position) const { return fSlots[size_t(position)]; }
     const std::vector<IFactSlot>& Slots() const noexcept { return fSlots; }
     // Exact, case-sensitive; -1 when absent.
@@ -43,6 +46,7 @@ private:
     std::vector<IFactSlot> fSlots;
     std::unordered_map<std::string, int> fIndex;
     uint64_t fSerial;
+    bool fRetired = false;
 };
 
 // The template order of two slot names: ascending, letters compared without

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "core/Context.h"
+#include "core/rete/Token.h"
 #include "core/FactOwner.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Pattern.h"
+#include "core/rete/Token.h"
 #include "support/FakeEngine.h"
 
 using namespace ie;
@@ -20,14 +21,6 @@ std::string MessageOf(F&& f) {
     }
     return "<no exception>";
 }
-
-// A token of plain facts, oldest first.
-class FakeToken : public IReteToken {
-public:
-    std::vector<IFactRef> Facts;
-    int FactCount() const override { return int(Facts.size()); }
-    IFact* FactAt(int index) const override { return Facts[size_t(index)].Get(); }
-};
 
 class PatternTest : public ::testing::Test {
 protected:
@@ -160,10 +153,9 @@ TEST_F(PatternTest, JoinTests) {
         {"element past the end", TIEJoinTest(TSlotTestType::sttEquals, 0, "tags", 5, "tags", 0), false},
         {"no fact at the token index", TIEJoinTest(TSlotTestType::sttNotEquals, 3, "x", -1, "x", -1), true},
     };
-    FakeToken token;
-    token.Facts = {p12};
+    TTokenRef token(TIEToken::New(p12.Get()));
     TIEContext ctx(nullptr);
-    ctx.SetToken(&token);
+    ctx.SetToken(token.Get());
     ctx.SetFact(p21.Get());
     for (auto c : cases) {
         EXPECT_EQ(c.test.Evaluate(&ctx), c.pass) << c.what;

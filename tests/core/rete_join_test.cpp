@@ -2,6 +2,10 @@
 // driven through the rule parser and the network.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "RuleHarness.h"
 
 namespace ie::test {
@@ -173,6 +177,43 @@ TEST(ReteJoin, UnhashedJoinVisitsBucketsInOrder) {
     h.LogText();
     h.Assert("(a)");
     EXPECT_EQ(h.LogText(), "==> r f-4,f-1 | ==> r f-4,f-2 | ==> r f-4,f-3");
+}
+
+// A keyed memory holds one key's tokens in arrival order while it grows
+// under many other keys and loses some of that key's tokens: the partner
+// that arrives last pairs with them oldest first, on either side.
+TEST(ReteJoin, KeyedMemoriesKeepArrivalOrderThroughGrowth) {
+    for (const bool leftSide : {true, false}) {
+        SCOPED_TRACE(leftSide ? "left memory" : "right memory");
+        TRuleHarness h;
+        h.Defrule("(defrule r (a ?x) (b ?x ?n) => )");
+        const char* many = leftSide ? "(a k%d)" : "(b k%d 0)";
+        const char* hot = leftSide ? "(a hot)" : "(b hot %d)";
+        std::vector<IFactRef> hotFacts, others;
+        for (int i = 0; i < 300; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, i % 7 == 0 ? hot : many, i);
+            IFactRef f = h.Assert(text);
+            (i % 7 == 0 ? hotFacts : others).push_back(f);
+        }
+        // Other keys leave too, so the hot tokens share buckets with churn.
+        for (size_t i = 0; i < others.size(); i += 5) h.Retract(others[i]);
+        // Every third hot token leaves again.
+        std::string expected;
+        for (size_t i = 0; i < hotFacts.size(); ++i) {
+            if (i % 3 == 1) {
+                h.Retract(hotFacts[i]);
+                continue;
+            }
+            if (!expected.empty()) expected += " | ";
+            const int32_t index = hotFacts[i]->FactIndex();
+            expected += leftSide ? "==> r f-" + std::to_string(index) + ",f-301"
+                                 : "==> r f-301,f-" + std::to_string(index);
+        }
+        h.LogText();
+        h.Assert(leftSide ? "(b hot 1)" : "(a hot)");
+        EXPECT_EQ(h.LogText(), expected);
+    }
 }
 
 TEST(ReteJoin, JoinNodeRefusesASingleCall) {

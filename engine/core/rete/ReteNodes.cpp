@@ -592,6 +592,10 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
     return blocker;
 }
 
+TIEToken* TJoinNode::FindRight(TIEToken& token) {
+    return fRight->Holds(token) ? &token : fRight->Find(token);
+}
+
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     TTokenRef own(token->Stored() ? token->Copy() : token);
     TIEToken* t = own.Get();
@@ -734,7 +738,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     }
     if (type == TCallType::ctRight) {
         if (action == TTokenAction::taRemove) {
-            TIEToken* r = fRight->Holds(*token) ? token : fRight->Find(*token);
+            TIEToken* r = FindRight(*token);
             if (!r) return;
             TTokenRef keep(r);
             // A shared memory lets the token go once every sharer has seen
@@ -763,7 +767,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             return;
         }
         // The sharer that saw the token first has stored it (usually the very token).
-        TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : fRight->Holds(*token) ? token : fRight->Find(*token);
+        TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : FindRight(*token);
         if (!r) r = Store(*fRight, token, false);
         TTokenRef keep(r);
         if (fNegated) {

@@ -222,6 +222,8 @@ private:
     // joins sharing the memory see its removal).
     TIEToken* FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore = nullptr);
     uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
+    // The right memory's token with the same facts (nullptr: none).
+    TIEToken* FindRight(TIEToken& token);
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
     // Pass on a new output (made from the stored `left`, and `right`).
     void PassCombined(TIEToken* left, TIEToken* right);

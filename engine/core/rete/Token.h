@@ -21,7 +21,7 @@ const char* TokenActionName(TTokenAction a);
 
 class TTokenMemory;
 
-class TIEToken final : public IReteToken {
+class TIEToken final {
 public:
     // A token of `fact` extending `parent` (nullptr: a one-fact token).
     static TIEToken* New(TIEToken* parent, TFact* fact, float strength);
@@ -36,10 +36,10 @@ public:
         if (--fRefs == 0) Destroy(const_cast<TIEToken*>(this));
     }
 
-    // ---- IReteToken
-    int FactCount() const override { return fCount; }
+    // ---- the facts (IReteToken)
+    int FactCount() const noexcept { return fCount; }
     // Position 0 is the oldest fact.
-    IFact* FactAt(int index) const override { return TFactAt(index); }
+    IFact* FactAt(int index) const { return TFactAt(index); }
 
     TFact* TFactAt(int index) const {
         const TIEToken* t = this;
@@ -61,7 +61,7 @@ public:
     // identity hashes.
     uint32_t IdentityHash() const noexcept { return fIdHash; }
     // Held by a join memory.
-    bool Stored() const noexcept { return fList != nullptr; }
+    bool Stored() const noexcept { return fOwner != nullptr; }
     // The same facts (by source and split variant) at every position.
     bool SameMatch(const TIEToken& other) const noexcept;
     // "f-1, f-4" (oldest first).
@@ -97,7 +97,7 @@ public:
 private:
     friend class TTokenMemory;
     TIEToken() = default;
-    ~TIEToken() override = default;
+    ~TIEToken() = default;
     static void Destroy(TIEToken* t) noexcept;
     void UnlinkRight() noexcept;
 
@@ -135,12 +135,15 @@ private:
     TIEToken* fParent = nullptr;  // counted
     TFact* fFact = nullptr;       // counted
 
-    // Links of the memory that holds the token (at most one); fList is its
-    // key list there (nullptr: not stored).
+    // Links of the memory that holds the token (at most one): its chain
+    // there (in arrival order; the first token's previous link is the last),
+    // its identity chain, its key in a keyed memory, and the owner (nullptr:
+    // not stored).
     TIEToken* fPrev = nullptr;
     TIEToken* fNext = nullptr;
     TIEToken* fIdNext = nullptr;
-    void* fList = nullptr;
+    const TTokenMemory* fOwner = nullptr;
+    uint32_t fKey = 0;
 
     // Outputs made from this token (list head; the head's previous link is
     // the tail) or its blocker, and this token's links as an output.

@@ -4,8 +4,13 @@
 // only the tokens whose key hashes alike (the join's tests then settle hash
 // collisions); a memory without such a test keeps all its tokens in one
 // list in arrival order. Several joins of one alpha node may share a right
-// memory (see TJoinNode::ShareRightMemory). Every token is also filed by its identity (its facts), so a removal finds
-// the stored token in constant time.
+// memory (see TJoinNode::ShareRightMemory).
+//
+// A keyed memory is a table of bucket chains threaded through the tokens
+// themselves: a token costs no separate list object, and most keys of a
+// join (one per partial match) come and go with a single token. A memory
+// may also file its tokens by identity (their facts) in chains, so a removal
+// that does not bring the stored token itself finds it in constant time.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +28,17 @@ public:
     TTokenMemory& operator=(const TTokenMemory&) = delete;
     ~TTokenMemory() { Clear(); }
 
-    // keyed: lists per key value; otherwise one list in arrival order (hashKey is not used).
-    // byIdentity: tokens are also filed by identity for Find (a keyed memory
-    // without it is searched in the key list with FindIn).
+    // keyed: lists per key value; otherwise one list in arrival order
+    // (hashKey is not used). byIdentity: tokens are also filed by identity
+    // for Find (a keyed memory without it is searched with FindIn).
     void Setup(bool keyed, int hashKey, bool byIdentity = true);
     bool Keyed() const noexcept { return fKeyed; }
 
     // Files a token that no other memory holds (the memory takes a reference).
     // `key` is the join key hash (keyed memories only).
     void Add(TIEToken* token, uint32_t key);
-    // The stored token with the same facts; nullptr when none.
+    // The stored token with the same facts; nullptr when none. A memory
+    // without identity filing is searched whole: use FindIn.
     TIEToken* Find(const TIEToken& like) const;
     // The same, looking only among the tokens filed under `key`.
     TIEToken* FindIn(uint32_t key, const TIEToken& like) const;
@@ -50,70 +56,70 @@ public:
     // false to stop.
     template <class F>
     void ForKey(uint32_t key, F&& visit) const {
-        const TList* list = FindKey(key);
-        if (!list) return;
-        for (TIEToken* t = list->Head; t;) {
+        if (fBuckets.empty()) return;
+        TVisiting busy(fVisiting);
+        for (TIEToken* t = fBuckets[Bucket(key)]; t;) {
             TIEToken* next = t->fNext;
-            if (!visit(t)) return;
+            if (t->fKey == key && !visit(t)) return;
             t = next;
         }
     }
-    // Every token: key list by key list, or the one list in arrival order.
+    // Every token: bucket by bucket, or the one list in arrival order.
     template <class F>
     void ForAll(F&& visit) const {
-        if (fKeyed) {
-            for (const TList* list : fKeys)
-                if (list)
-                    for (TIEToken* t = list->Head; t;) {
-                        TIEToken* next = t->fNext;
-                        if (!visit(t)) return;
-                        t = next;
-                    }
+        if (!fKeyed) {
+            for (TIEToken* t = fAll; t;) {
+                TIEToken* next = t->fNext;
+                if (!visit(t)) return;
+                t = next;
+            }
             return;
         }
-        for (TIEToken* t = fAll.Head; t;) {
-            TIEToken* next = t->fNext;
-            if (!visit(t)) return;
-            t = next;
-        }
+        TVisiting busy(fVisiting);
+        for (TIEToken* head : fBuckets)
+            for (TIEToken* t = head; t;) {
+                TIEToken* next = t->fNext;
+                if (!visit(t)) return;
+                t = next;
+            }
     }
 
     // The token is filed in this memory (the usual case for a removal from
     // upstream: the memory stored the very token it is now told to drop).
-    bool Holds(const TIEToken& t) const noexcept {
-        return t.fList && static_cast<const TList*>(t.fList)->Owner == this;
-    }
+    bool Holds(const TIEToken& t) const noexcept { return t.fOwner == this; }
     // The key a stored token is filed under (keyed memories only).
-    static uint32_t KeyOf(const TIEToken& t) noexcept { return static_cast<const TList*>(t.fList)->Hash; }
+    static uint32_t KeyOf(const TIEToken& t) noexcept { return t.fKey; }
 
     // The fact lists of the tokens, one key per line.
     std::string Text() const;
     int HashKey() const noexcept { return fHashKey; }
 
 private:
-    struct TList {
-        TIEToken* Head = nullptr;
-        const TTokenMemory* Owner = nullptr;
-        uint32_t Hash = 0;
+    // While a walk is under way the bucket table keeps its size: a rehash
+    // would move the walk's next token into another chain.
+    struct TVisiting {
+        int& Count;
+        explicit TVisiting(int& c) : Count(c) { ++Count; }
+        ~TVisiting() { --Count; }
     };
-    const TList* FindKey(uint32_t key) const;
-    TList* AddKey(uint32_t key);
-    void EraseKey(TList* list);
+    static size_t Spread(uint32_t h) noexcept { return size_t(h) * 0x9e3779b1u >> 7; }
+    size_t Bucket(uint32_t key) const noexcept { return Spread(key) & (fBuckets.size() - 1); }
+    TIEToken*& HeadOf(const TIEToken& t) noexcept { return fKeyed ? fBuckets[Bucket(t.fKey)] : fAll; }
+    void Grow();
 
-    void Link(TList& list, TIEToken* t);
+    static void Link(TIEToken*& head, TIEToken* t);
     void Unlink(TIEToken* t);
     void IdInsert(TIEToken* t);
     void IdErase(TIEToken* t);
 
     bool fKeyed = false;
+    bool fById = true;
     int fHashKey = 101;
     int fCount = 0;
-    TList fAll{nullptr, this, 0};  // the tokens of an unkeyed memory
-    // Key lists by hash, open addressing with linear probing (nullptr: free).
-    std::vector<TList*> fKeys;
-    size_t fKeyCount = 0;
+    mutable int fVisiting = 0;
+    TIEToken* fAll = nullptr;            // unkeyed: the tokens in arrival order
+    std::vector<TIEToken*> fBuckets;     // keyed: chain heads, power-of-two size
     std::vector<TIEToken*> fIds;  // identity chains, power-of-two size
-    bool fById = true;
 };
 
 }  // namespace ie
