@@ -440,13 +440,22 @@ void TJoinNode::Setup(int hashKey) {
     // elements); those tests stay in place and are re-checked per pair, as
     // different keys may share a hash. A nested join pairs by parent token.
     fKey.clear();
-    fJoinTests.clear();
+    fTestParts.clear();
     fCallTests.clear();
     for (const auto& t : fTests)
         if (auto* j = dynamic_cast<const TIEJoinTest*>(t.get()); !j) {
             fCallTests.push_back({t.get(), TFastCompare::From(*t)});
         } else {
-            fJoinTests.push_back(j);
+            // A test without an earlier fact passes (see TIEJoinTest::Test).
+            if (j->TokenIndex() < 0) continue;
+            const bool multi = j->JoinTestType() == TJoinTestType::tstMultiSlot;
+            TTestPart& p = fTestParts.emplace_back();
+            p.Left.Slot.SetName(j->LeftIndex());
+            p.Left.Sub = multi ? j->LeftSubIndex() : -1;
+            p.Left.TokenIndex = j->TokenIndex();
+            p.Right.Slot.SetName(j->RightIndex());
+            p.Right.Sub = multi ? j->RightSubIndex() : -1;
+            p.Equal = j->SlotTestType() == TSlotTestType::sttEquals;
             if (Nested || j->SlotTestType() != TSlotTestType::sttEquals) continue;
             const bool whole = j->JoinTestType() == TJoinTestType::tstSlot;
             TKeyPart& k = fKey.emplace_back();
@@ -457,8 +466,8 @@ void TJoinNode::Setup(int hashKey) {
             k.Right.Sub = whole ? -1 : j->RightSubIndex();
         }
     // Newest facts first: one walk down a token's links reads them all.
-    auto newestFirst = [](const TIEJoinTest* a, const TIEJoinTest* b) { return a->TokenIndex() > b->TokenIndex(); };
-    std::stable_sort(fJoinTests.begin(), fJoinTests.end(), newestFirst);
+    std::stable_sort(fTestParts.begin(), fTestParts.end(),
+                     [](const TTestPart& a, const TTestPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
     std::stable_sort(fKey.begin(), fKey.end(),
                      [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
     fHashed = !fKey.empty();
@@ -477,17 +486,15 @@ inline uint32_t KeyMix(uint32_t h, const TIEValue* v) noexcept {
 }
 
 // Reads a token's facts from the newest towards the oldest in one walk
-// (positions asked for must not increase); a position past the newest
-// reads the newest fact, as TFactAt does.
+// (positions asked for must not increase, and are never negative: a token
+// of count n has n links); a position past the newest reads the newest
+// fact, as TFactAt does.
 class TFactCursor {
 public:
     explicit TFactCursor(const TIEToken& t) : fToken(&t), fAt(t.Count() - 1) {}
     const TFact* At(int index) {
-        while (fToken && fAt > index) {
-            fToken = fToken->Parent();
-            --fAt;
-        }
-        return fToken ? fToken->Fact() : nullptr;
+        for (; fAt > index; --fAt) fToken = fToken->Parent();
+        return fToken->Fact();
     }
 
 private:
@@ -516,20 +523,35 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
 bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
     if (fTests.empty()) return true;
-    if (!fHasCalls) {
-        const TFact* r = right.Fact();
-        TFactCursor cursor(left);
-        for (const TIEJoinTest* j : fJoinTests)
-            if (!j->Test(r, cursor.At(j->TokenIndex()))) return false;
-        return true;
-    }
+    if (!fHasCalls) return JoinTestsPass(left, right.Fact());
     return CallsPassFrom(left, right.Fact());
 }
 
-bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
+namespace {
+// A multifield element as a join test reads it (nullptr: none).
+inline const TIEValue* JoinElement(const TIEValue* v, int32_t sub) {
+    if (!v || sub < 0) return v;
+    const TValueVector* list = v->RawList();
+    return list && sub < list->Count() ? (*list)[sub].Get() : nullptr;
+}
+}  // namespace
+
+// TIEJoinTest::Test for each join test, inline: `right` is the newest fact.
+bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
+    if (fTestParts.empty()) return true;
     TFactCursor cursor(left);
-    for (const TIEJoinTest* j : fJoinTests)
-        if (!j->Test(right, cursor.At(j->TokenIndex()))) return false;
+    for (const TTestPart& p : fTestParts) {
+        const TFact* l = cursor.At(p.Left.TokenIndex);
+        if (!l) continue;
+        const TIEValue* a = right ? JoinElement(p.Right.Slot.Read(*right), p.Right.Sub) : nullptr;
+        const TIEValue* b = JoinElement(p.Left.Slot.Read(*l), p.Left.Sub);
+        if (SameValueFast(a, b) != p.Equal) return false;
+    }
+    return true;
+}
+
+bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
+    if (!JoinTestsPass(left, right)) return false;
     // The context is set only for a test that needs the general path.
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();

@@ -205,9 +205,15 @@ private:
     struct TKeyPart {
         TSide Left, Right;
     };
+    // One join test, compiled: the values on the two sides equal (or not).
+    struct TTestPart {
+        TSide Left, Right;
+        bool Equal = true;
+    };
     uint32_t LeftKey(const TIEToken& t) const;
     uint32_t RightKey(const TIEToken& t) const;
     bool Matches(const TIEToken& left, const TIEToken& right);
+    bool JoinTestsPass(const TIEToken& left, const TFact* right) const;
     bool CallsPassFrom(const TIEToken& left, TFact* right);
     // `key`: the join key of the token (ignored by an unkeyed join).
     template <class F>
@@ -241,8 +247,9 @@ private:
     // Every equality join test, hashed together: the memories file tokens
     // under the combined hash, so a lookup meets (nearly) only real partners.
     std::vector<TKeyPart> fKey;
-    // The join tests, unwrapped once (the pair loop does no casts).
-    std::vector<const TIEJoinTest*> fJoinTests;
+    // The join tests, compiled once (the pair loop makes no call per test),
+    // newest fact first.
+    std::vector<TTestPart> fTestParts;
     // The other tests (calls), evaluated in the network's context; a
     // comparison of numbers may be answered by its fast form first.
     struct TCallTest {
