@@ -40,6 +40,7 @@ std::string TActivation::PrintForm() const {
 // ---------------------------------------------------------------- TActivationAgenda
 
 int TActivationAgenda::StartOf(size_t b) const noexcept {
+    Flush();
     int sum = 0;
     for (size_t i = b; i > 0; i -= i & (~i + 1)) sum += fTree[i];
     return sum;
@@ -47,6 +48,7 @@ int TActivationAgenda::StartOf(size_t b) const noexcept {
 
 size_t TActivationAgenda::BlockAt(int p, int& start) const noexcept {
     // Descend the tree: the most blocks whose sizes add up to at most `p`.
+    Flush();
     const size_t n = fBlocks.size();
     size_t step = 1;
     while (step * 2 <= n) step *= 2;
@@ -61,11 +63,25 @@ size_t TActivationAgenda::BlockAt(int p, int& start) const noexcept {
     return pos;
 }
 
+// Changes of one block's size wait until the tree is read or another block
+// changes: the agenda fills at its head and drains at its tail in long runs,
+// and a tail block's path up the tree is the longest.
 void TActivationAgenda::Grow(size_t b, int delta) {
-    for (size_t i = b + 1; i < fTree.size(); i += i & (~i + 1)) fTree[i] += delta;
+    if (b != fPendingBlock) {
+        Flush();
+        fPendingBlock = b;
+    }
+    fPending += delta;
+}
+
+void TActivationAgenda::Flush() const noexcept {
+    if (fPending == 0) return;
+    for (size_t i = fPendingBlock + 1; i < fTree.size(); i += i & (~i + 1)) fTree[i] += fPending;
+    fPending = 0;
 }
 
 void TActivationAgenda::RebuildTree() {
+    fPending = 0;  // the sizes are read afresh
     const size_t n = fBlocks.size();
     fTree.assign(n + 1, 0);
     for (size_t i = 1; i <= n; ++i) {
@@ -128,6 +144,7 @@ void TActivationAgenda::InsertBlock(size_t at, std::unique_ptr<TAgendaBlock> b) 
 
 void TActivationAgenda::EraseBlock(size_t at) {
     if (at + 1 == fBlocks.size()) {
+        Flush();
         fBlocks.pop_back();
         fTree.pop_back();
         return;
@@ -257,6 +274,7 @@ std::vector<TActivation*> TActivationAgenda::TakeAll() {
         }
     fBlocks.clear();
     fTree.clear();
+    fPending = 0;
     fCount = 0;
     fLead = 0;
     return out;

@@ -123,6 +123,8 @@ private:
     TAgendaBlock* BlockOf(const TActivation* a) const noexcept;
     void ExtractFrom(size_t block, size_t pos);
     void Grow(size_t b, int delta);
+    // Applies the size change still pending to the tree.
+    void Flush() const noexcept;
     void RebuildTree();
     void PushBlock(std::unique_ptr<TAgendaBlock> b);
     void InsertBlock(size_t at, std::unique_ptr<TAgendaBlock> b);
@@ -133,7 +135,11 @@ private:
     void DropLeading();
 
     std::vector<std::unique_ptr<TAgendaBlock>> fBlocks;
-    std::vector<int> fTree;  // Fenwick tree of block sizes (1-based)
+    // Fenwick tree of block sizes (1-based), but for a change of fPending
+    // items in block fPendingBlock not applied yet (see Grow).
+    mutable std::vector<int> fTree;
+    mutable int fPending = 0;
+    size_t fPendingBlock = 0;
     int fCount = 0;
     // The blocks before this one are empty (emptied tail blocks wait to be
     // erased together); it holds the last item of the agenda.
