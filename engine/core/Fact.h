@@ -165,7 +165,7 @@ public:
     // The slot's value in the fact; nullptr when the fact has no such slot.
     // A fact of the layout read last (still current) costs one comparison:
     // the matcher reads facts of one template over and over.
-    const TIEValue* Read(const TFact& fact) const {
+    [[gnu::always_inline]] const TIEValue* Read(const TFact& fact) const {
         const TSlotLayout* layout = fact.RawLayout();
         if (layout && layout == fLayout.Get() && !layout->Retired()) return fact.ValueAtCurrent(fPosition);
         return ReadSlow(fact);

@@ -191,15 +191,28 @@ const IIEValue& EOFValue();
 const IIEValue& PiValue();
 bool IsSharedConstant(const TIEValue* v);
 
-// Equals, with the common cases of matching inline: the same object, or two
-// integers.
+// Two texts alike, compared in place: symbols are short, and a call to the
+// library's compare costs more than the loop.
+inline bool SameText(const std::string& x, const std::string& y) noexcept {
+    const size_t n = x.size();
+    if (n != y.size()) return false;
+    const char* p = x.data();
+    const char* q = y.data();
+    if (n > 16) return std::char_traits<char>::compare(p, q, n) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// Equals, with the common cases of matching inline: the same object, two
+// integers, or two symbols.
 inline bool SameValueFast(const TIEValue* a, const TIEValue* b) {
     if (a == b) return true;
     if (!a || !b) return false;
     if (a->DType() == b->DType()) {
         if (a->DType() == TIEType::dtInteger) return a->RawInteger() == b->RawInteger();
         // Two symbols: equal texts (a copied slot value is another object).
-        if (a->DType() == TIEType::dtAtom) return a->Text() == b->Text();
+        if (a->DType() == TIEType::dtAtom) return SameText(a->Text(), b->Text());
     }
     return a->Equals(b);
 }
