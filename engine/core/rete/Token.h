@@ -24,7 +24,7 @@ class TTokenMemory;
 class TIEToken final {
 public:
     // A token of `fact` extending `parent` (nullptr: a one-fact token).
-    static TIEToken* New(TIEToken* parent, TFact* fact, float strength);
+    [[gnu::always_inline]] static TIEToken* New(TIEToken* parent, TFact* fact, float strength);
     // A one-fact token of an asserted fact.
     static TIEToken* New(TFact* fact) { return New(nullptr, fact, 1.0f); }
     // The same match again (a memory keeps its own copy of a token that
@@ -172,7 +172,7 @@ inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
 
 // Inline: the matcher makes tokens by the million. They come from a free
 // list, off the general allocator.
-inline TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, float strength) {
+[[gnu::always_inline]] inline TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, float strength) {
     using token_detail::Mix;
     auto* t = new (TBlockPool<sizeof(TIEToken)>::Get()) TIEToken();
     t->fParent = parent;
