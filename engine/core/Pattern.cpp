@@ -73,22 +73,13 @@ TIEJoinTest::TIEJoinTest(TSlotTestType type, int32_t tokenIndex, const std::stri
       fJoinTestType(leftSubIndex == -1 && rightSubIndex == -1 ? TJoinTestType::tstSlot
                                                               : TJoinTestType::tstMultiSlot) {}
 
-// The element at a sub-index of a multifield (-1: the whole value); nullptr
-// when the value has no such element.
-static const TIEValue* Element(const TIEValue* v, int32_t subIndex) {
-    if (!v || subIndex < 0) return v;
-    const TValueVector* list = v->RawList();
-    if (!list || subIndex >= list->Count()) return nullptr;
-    return (*list)[subIndex].Get();
-}
-
 bool TIEJoinTest::Test(const TFact* newest, const TFact* earlier) const {
     if (!earlier) return true;
     const TIEValue* a = newest ? fRight.Read(*newest) : nullptr;
     const TIEValue* b = fLeft.Read(*earlier);
     if (fJoinTestType == TJoinTestType::tstMultiSlot) {
-        a = Element(a, fRightSubIndex);
-        b = Element(b, fLeftSubIndex);
+        a = JoinTestElement(a, fRightSubIndex);
+        b = JoinTestElement(b, fLeftSubIndex);
     }
     const bool equal = SameValueFast(a, b);
     return SlotTestType() == TSlotTestType::sttEquals ? equal : !equal;

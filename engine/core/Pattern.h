@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Fact.h"
+#include "values/ValueVector.h"
 
 namespace ie {
 
@@ -84,6 +85,14 @@ private:
 
 // Compares a slot of the newest fact of a token with a slot of an earlier
 // fact of the same token.
+// The multifield element a join test reads (sub < 0: the value itself;
+// nullptr: no such element).
+inline const TIEValue* JoinTestElement(const TIEValue* v, int32_t sub) {
+    if (!v || sub < 0) return v;
+    const TValueVector* list = v->RawList();
+    return list && sub < list->Count() ? (*list)[sub].Get() : nullptr;
+}
+
 class TIEJoinTest : public TIESlotTest {
 public:
     TIEJoinTest() = default;

@@ -465,9 +465,14 @@ void TJoinNode::Setup(int hashKey) {
             k.Right.Slot.SetName(j->RightIndex());
             k.Right.Sub = whole ? -1 : j->RightSubIndex();
         }
-    // Newest facts first: one walk down a token's links reads them all.
-    std::stable_sort(fTestParts.begin(), fTestParts.end(),
-                     [](const TTestPart& a, const TTestPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
+    // Newest facts first: one walk down a token's links reads them all. Of
+    // the tests on one fact, inequalities come first: the key has settled
+    // the equalities for nearly every pair visited, so a pair that fails
+    // mostly fails an inequality.
+    std::stable_sort(fTestParts.begin(), fTestParts.end(), [](const TTestPart& a, const TTestPart& b) {
+        if (a.Left.TokenIndex != b.Left.TokenIndex) return a.Left.TokenIndex > b.Left.TokenIndex;
+        return !a.Equal && b.Equal;
+    });
     std::stable_sort(fKey.begin(), fKey.end(),
                      [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
     fHashed = !fKey.empty();
@@ -527,15 +532,6 @@ bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     return CallsPassFrom(left, right.Fact());
 }
 
-namespace {
-// A multifield element as a join test reads it (nullptr: none).
-inline const TIEValue* JoinElement(const TIEValue* v, int32_t sub) {
-    if (!v || sub < 0) return v;
-    const TValueVector* list = v->RawList();
-    return list && sub < list->Count() ? (*list)[sub].Get() : nullptr;
-}
-}  // namespace
-
 // TIEJoinTest::Test for each join test, inline: `right` is the newest fact.
 bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
     if (fTestParts.empty()) return true;
@@ -543,8 +539,8 @@ bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
     for (const TTestPart& p : fTestParts) {
         const TFact* l = cursor.At(p.Left.TokenIndex);
         if (!l) continue;
-        const TIEValue* a = right ? JoinElement(p.Right.Slot.Read(*right), p.Right.Sub) : nullptr;
-        const TIEValue* b = JoinElement(p.Left.Slot.Read(*l), p.Left.Sub);
+        const TIEValue* a = right ? JoinTestElement(p.Right.Slot.Read(*right), p.Right.Sub) : nullptr;
+        const TIEValue* b = JoinTestElement(p.Left.Slot.Read(*l), p.Left.Sub);
         if (SameValueFast(a, b) != p.Equal) return false;
     }
     return true;
