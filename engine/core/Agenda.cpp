@@ -93,9 +93,9 @@ void TActivationAgenda::RebuildTree() {
 
 TActivation* TActivationAgenda::ActivationAt(int index) const {
     if (index < 0 || index >= fCount) throw EListError(Format("List index out of bounds (%d)", index));
-    // The two ends, which every insertion looks at first, without the tree.
-    if (index == 0) return fBlocks.back()->Items.back();
-    if (index == fCount - 1) return fBlocks[fLead]->Items.front();
+    // The two ends without the tree.
+    if (index == 0) return Head();
+    if (index == fCount - 1) return Last();
     int start;
     const size_t b = BlockAt(fCount - 1 - index, start);
     return fBlocks[b]->Items[size_t(fCount - 1 - index - start)];
@@ -169,7 +169,8 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
     }
     TAgendaBlock& block = *fBlocks[b];
     const size_t pos = size_t(p - start);
-    block.Items.insert(block.Items.begin() + long(pos), a);
+    if (pos == block.Items.size()) block.Items.push_back(a);  // at the head: the usual case
+    else block.Items.insert(block.Items.begin() + long(pos), a);
     a->fBlock = &block;
     ++fCount;
     Grow(b, 1);
@@ -297,13 +298,15 @@ int TIEAgenda::InsertPosition(int32_t a, TSearchStrategy strategy) const {
         }
         return hi + 1;
     };
+    const int32_t first = Head()->Rule()->Salience();
+    const int32_t last = Last()->Rule()->Salience();
     if (strategy == TSearchStrategy::ssDepthFirst) {
-        if (a >= s(0)) return 0;
-        if (a >= s(n - 1)) return search();
+        if (a >= first) return 0;
+        if (a >= last) return search();
         return -1;
     }
-    if (a <= s(n - 1)) return -1;
-    if (a > s(0)) return 0;
+    if (a <= last) return -1;
+    if (a > first) return 0;
     return search();
 }
 

@@ -94,6 +94,10 @@ public:
     int Count() const noexcept { return fCount; }
     bool Empty() const noexcept { return fCount == 0; }
     TActivation* ActivationAt(int index) const;
+    // The items at the two ends, which every insertion looks at first (the
+    // agenda must not be empty).
+    TActivation* Head() const noexcept { return fBlocks.back()->Items.back(); }
+    TActivation* Last() const noexcept { return fBlocks[fLead]->Items.front(); }
     // -1 when the activation is not on this agenda.
     int IndexOf(const TActivation* a) const noexcept;
     // Inserts at the index (-1 or Count: append); answers the index.
