@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <new>
-
-#include "values/BlockPool.h"
 
 namespace ie {
 
