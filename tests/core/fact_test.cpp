@@ -257,6 +257,13 @@ TEST(FactSlotRef, ReadsByPositionPerLayout) {
     a->AddSlot("u", MakeInteger(9));  // new layout: the position is looked up again
     EXPECT_EQ(ref.Read(*fa)->PrintForm(), "1");
     EXPECT_EQ(TSlotRef("missing").Read(*fa), nullptr);
+    // A fact still ordered by a replaced layout is brought up to date before
+    // it is read: a removed slot is gone, not read at its old position.
+    TSlotRef u("u");
+    EXPECT_EQ(u.Read(*fa)->PrintForm(), "9");
+    a->RemoveSlot("u");
+    EXPECT_EQ(u.Read(*fa), nullptr);
+    EXPECT_EQ(ref.Read(*fa)->PrintForm(), "1");
 }
 
 // The fact base's flat hash index against a reference multimap: crowded
