@@ -85,7 +85,7 @@ void TActivationAgenda::RebuildTree() {
     const size_t n = fBlocks.size();
     fTree.assign(n + 1, 0);
     for (size_t i = 1; i <= n; ++i) {
-        fTree[i] += int(fBlocks[i - 1]->Items.size());
+        fTree[i] += int(fBlocks[i - 1]->Size());
         const size_t up = i + (i & (~i + 1));
         if (up <= n) fTree[up] += fTree[i];
     }
@@ -98,7 +98,7 @@ TActivation* TActivationAgenda::ActivationAt(int index) const {
     if (index == fCount - 1) return Last();
     int start;
     const size_t b = BlockAt(fCount - 1 - index, start);
-    return fBlocks[b]->Items[size_t(fCount - 1 - index - start)];
+    return fBlocks[b]->At(size_t(fCount - 1 - index - start));
 }
 
 TAgendaBlock* TActivationAgenda::BlockOf(const TActivation* a) const noexcept {
@@ -112,19 +112,19 @@ int TActivationAgenda::IndexOf(const TActivation* a) const noexcept {
     if (!b) return -1;
     // A block is a short array of pointers: scanning it is cheaper than
     // keeping every activation's position up to date on each insertion.
-    const auto it = std::find(b->Items.begin(), b->Items.end(), a);
-    if (it == b->Items.end()) return -1;
-    return fCount - 1 - (StartOf(b->Index) + int(it - b->Items.begin()));
+    const size_t at = b->Find(a);
+    if (at == b->Size()) return -1;
+    return fCount - 1 - (StartOf(b->Index) + int(at));
 }
 
 void TActivationAgenda::MarkBlock(TAgendaBlock& b) {
-    for (TActivation* a : b.Items) a->fBlock = &b;
+    b.ForEach([&](TActivation* a) { a->fBlock = &b; });
 }
 
 void TActivationAgenda::PushBlock(std::unique_ptr<TAgendaBlock> b) {
     // The new last node covers the blocks (i - lowbit(i), i].
     const size_t i = fBlocks.size() + 1;
-    const int size = int(b->Items.size());
+    const int size = int(b->Size());
     const int covered = StartOf(i - 1) - StartOf(i - (i & (~i + 1)));
     b->Index = fBlocks.size();
     fBlocks.push_back(std::move(b));
@@ -163,23 +163,20 @@ int TActivationAgenda::InsertAt(int index, TActivation* a) {
     size_t b;
     if (p == fCount) {
         b = fBlocks.size() - 1;
-        start = fCount - int(fBlocks[b]->Items.size());
+        start = fCount - int(fBlocks[b]->Size());
     } else {
         b = BlockAt(p, start);
     }
     TAgendaBlock& block = *fBlocks[b];
     const size_t pos = size_t(p - start);
-    if (pos == block.Items.size()) block.Items.push_back(a);  // at the head: the usual case
-    else block.Items.insert(block.Items.begin() + long(pos), a);
+    block.Insert(pos, a);
     a->fBlock = &block;
     ++fCount;
     Grow(b, 1);
-    if (block.Items.size() > 2 * kBlockSize) {
+    if (block.Size() > 2 * kBlockSize) {
         // Split: the half nearer the head becomes the next block.
         auto next = std::make_unique<TAgendaBlock>();
-        next->Items.reserve(2 * kBlockSize + 1);  // room until it splits in turn
-        next->Items.assign(block.Items.end() - long(kBlockSize), block.Items.end());
-        block.Items.resize(block.Items.size() - kBlockSize);
+        block.MoveBack(kBlockSize, *next);
         MarkBlock(*next);
         if (b + 1 == fBlocks.size()) {
             Grow(b, -int(kBlockSize));
@@ -196,7 +193,7 @@ TActivation* TActivationAgenda::ExtractActivation(int index) {
     const int p = fCount - 1 - index;
     int start;
     const size_t b = BlockAt(p, start);
-    TActivation* a = fBlocks[b]->Items[size_t(p - start)];
+    TActivation* a = fBlocks[b]->At(size_t(p - start));
     ExtractFrom(b, size_t(p - start));
     return a;
 }
@@ -204,24 +201,24 @@ TActivation* TActivationAgenda::ExtractActivation(int index) {
 bool TActivationAgenda::Extract(TActivation* a) {
     TAgendaBlock* b = BlockOf(a);
     if (!b) return false;
-    const auto it = std::find(b->Items.begin(), b->Items.end(), a);
-    if (it == b->Items.end()) return false;
-    ExtractFrom(b->Index, size_t(it - b->Items.begin()));
+    const size_t at = b->Find(a);
+    if (at == b->Size()) return false;
+    ExtractFrom(b->Index, at);
     return true;
 }
 
 void TActivationAgenda::ExtractFrom(size_t b, size_t pos) {
     TAgendaBlock& block = *fBlocks[b];
-    TActivation* a = block.Items[pos];
-    block.Items.erase(block.Items.begin() + long(pos));
+    TActivation* a = block.At(pos);
+    block.Erase(pos);
     --fCount;
     Grow(b, -1);
     // The last block stays when the agenda empties: an agenda that fills and
     // drains one activation at a time allocates nothing.
-    if (block.Items.empty() && fBlocks.size() > 1) {
+    if (block.Empty() && fBlocks.size() > 1) {
         if (b + 1 == fBlocks.size()) {
             // The head block: popped, with any emptied tail blocks it leaves last.
-            while (fBlocks.size() > 1 && fBlocks.back()->Items.empty()) EraseBlock(fBlocks.size() - 1);
+            while (fBlocks.size() > 1 && fBlocks.back()->Empty()) EraseBlock(fBlocks.size() - 1);
             if (fLead >= fBlocks.size()) fLead = 0;
         } else if (b == fLead) {
             // The tail block (removals oldest first empty it again and again):
@@ -249,7 +246,7 @@ void TActivationAgenda::Rebuild() {
     std::reverse(all.begin(), all.end());
     for (size_t i = 0; i < all.size(); i += kBlockSize) {
         auto block = std::make_unique<TAgendaBlock>();
-        block->Items.assign(all.begin() + long(i), all.begin() + long(std::min(all.size(), i + kBlockSize)));
+        block->Assign(all.begin() + long(i), all.begin() + long(std::min(all.size(), i + kBlockSize)));
         block->Index = fBlocks.size();
         MarkBlock(*block);
         fBlocks.push_back(std::move(block));
@@ -269,9 +266,10 @@ std::vector<TActivation*> TActivationAgenda::TakeAll() {
     std::vector<TActivation*> out;
     out.reserve(size_t(fCount));
     for (auto b = fBlocks.rbegin(); b != fBlocks.rend(); ++b)
-        for (auto it = (*b)->Items.rbegin(); it != (*b)->Items.rend(); ++it) {
-            (*it)->fBlock = nullptr;
-            out.push_back(*it);
+        for (size_t i = (*b)->Size(); i-- > 0;) {
+            TActivation* a = (*b)->At(i);
+            a->fBlock = nullptr;
+            out.push_back(a);
         }
     fBlocks.clear();
     fTree.clear();

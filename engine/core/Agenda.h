@@ -58,7 +58,7 @@ private:
     TPatternMatchTerminalNode* fNode;
     float fStrength = 1.0f;
     // The agenda block that keeps it.
-    struct TAgendaBlock* fBlock = nullptr;
+    class TAgendaBlock* fBlock = nullptr;
     bool fLinked = false;
     // The token's identity hash, kept here so that the node's lookup reads
     // no token but the one it finds.
@@ -69,10 +69,63 @@ private:
 };
 
 // A run of consecutive agenda items, stored from the tail end towards the
-// head (the item nearest the head of the agenda is at the back).
-struct TAgendaBlock {
-    std::vector<TActivation*> Items;
+// head (the item nearest the head of the agenda is at the back). The items
+// before `fBegin` are gone: removing the front item (the tail of the
+// agenda, where a search drops its oldest matches) moves nothing.
+class TAgendaBlock {
+public:
     size_t Index = 0;  // position among the agenda's blocks
+
+    size_t Size() const noexcept { return fItems.size() - fBegin; }
+    bool Empty() const noexcept { return fItems.size() == fBegin; }
+    TActivation* At(size_t i) const noexcept { return fItems[fBegin + i]; }
+    TActivation* Front() const noexcept { return fItems[fBegin]; }
+    TActivation* Back() const noexcept { return fItems.back(); }
+    // The place of an item (Size(): not here).
+    size_t Find(const TActivation* a) const noexcept {
+        for (size_t i = fBegin; i < fItems.size(); ++i)
+            if (fItems[i] == a) return i - fBegin;
+        return Size();
+    }
+    void Insert(size_t pos, TActivation* a) {
+        if (pos == Size()) fItems.push_back(a);
+        else if (pos == 0 && fBegin > 0) fItems[--fBegin] = a;
+        else fItems.insert(fItems.begin() + long(fBegin + pos), a);
+    }
+    void Erase(size_t pos) {
+        if (pos == 0) {
+            if (++fBegin == fItems.size()) Reset();
+            else if (fBegin >= 32) Compact();  // the gap stays small
+            return;
+        }
+        fItems.erase(fItems.begin() + long(fBegin + pos));
+    }
+    // The last `n` items move to `to` (an empty block).
+    void MoveBack(size_t n, TAgendaBlock& to) {
+        to.fItems.reserve(2 * n + 1);  // room until it splits in turn
+        to.fItems.assign(fItems.end() - long(n), fItems.end());
+        fItems.resize(fItems.size() - n);
+    }
+    void Assign(std::vector<TActivation*>::const_iterator from, std::vector<TActivation*>::const_iterator to) {
+        fItems.assign(from, to);
+        fBegin = 0;
+    }
+    template <class F>
+    void ForEach(F&& f) const {
+        for (size_t i = fBegin; i < fItems.size(); ++i) f(fItems[i]);
+    }
+
+private:
+    void Reset() noexcept {
+        fItems.clear();
+        fBegin = 0;
+    }
+    void Compact() {
+        fItems.erase(fItems.begin(), fItems.begin() + long(fBegin));
+        fBegin = 0;
+    }
+    std::vector<TActivation*> fItems;
+    size_t fBegin = 0;
 };
 
 // An ordered list of activations that owns them. Item 0 is the head. The
@@ -96,8 +149,8 @@ public:
     TActivation* ActivationAt(int index) const;
     // The items at the two ends, which every insertion looks at first (the
     // agenda must not be empty).
-    TActivation* Head() const noexcept { return fBlocks.back()->Items.back(); }
-    TActivation* Last() const noexcept { return fBlocks[fLead]->Items.front(); }
+    TActivation* Head() const noexcept { return fBlocks.back()->Back(); }
+    TActivation* Last() const noexcept { return fBlocks[fLead]->Front(); }
     // -1 when the activation is not on this agenda.
     int IndexOf(const TActivation* a) const noexcept;
     // Inserts at the index (-1 or Count: append); answers the index.
