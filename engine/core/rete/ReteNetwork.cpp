@@ -94,8 +94,7 @@ TPatternMatchNode* TReteCompiler::Alpha(TPatternMatchNode* parent, TPatternMatch
     };
     TPatternMatchNode* found = nullptr;
     if (parent) {
-        for (const TReteEdge& e : parent->Edges())
-            if (e.CallType == TCallType::ctSingle && (found = consider(e.To))) break;
+        found = parent->FindChild(test, value.Get(), args);
     } else {
         for (TReteNode* r : fNet.fRoots)
             if ((found = consider(r))) break;
