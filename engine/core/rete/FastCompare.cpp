@@ -1,5 +1,7 @@
 #include "core/rete/FastCompare.h"
 
+#include <string_view>
+
 #include "core/Context.h"
 #include "core/Pattern.h"
 #include "core/rete/Token.h"
@@ -9,15 +11,30 @@
 
 namespace ie {
 
+namespace {
+using TAnswer = TFastCompare::TAnswer;
+
+inline TAnswer FromBool(bool b) { return b ? TAnswer::Pass : TAnswer::Fail; }
+
+// The number of a plain integer or float; false for any other value.
+inline bool NumberOf(const TIEValue* v, double& out) {
+    if (v->DType() == TIEType::dtInteger) out = v->RawInteger();
+    else if (v->DType() == TIEType::dtFloat) out = v->RawFloat();
+    else return false;
+    return true;
+}
+}  // namespace
+
 bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out) {
     if (!arg) return false;
     switch (arg->DType()) {
     case TIEType::dtInteger:
-    case TIEType::dtFloat: out.Constant = arg->AsNumeric(); return true;
+    case TIEType::dtFloat:
+    case TIEType::dtAtom:
+    case TIEType::dtString: out.Constant = arg; return true;
     case TIEType::dtObject: {
         const auto* b = dynamic_cast<const TBindingInfo*>(arg->AsObject());
         if (!b || b->FactIndex < 0 || b->SlotIndex == kPatternMarker || b->SlotIndex == kLocalMarker) return false;
-        out.IsConstant = false;
         out.FactIndex = b->FactIndex;
         out.Sub = b->SubIndex;
         out.Slot.SetName(b->SlotIndex);
@@ -27,73 +44,146 @@ bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out) {
     }
 }
 
+bool TFastCompare::Compile(TFunctionCall* call, TNode& out) {
+    if (!call) return false;
+    static const std::pair<std::string_view, TKind> kinds[] = {
+        {">", TKind::Gt},       {">=", TKind::GtOrEq},    {"<", TKind::Lt},   {"<=", TKind::LtOrEq},
+        {"=", TKind::NumEq},    {"<>", TKind::NumNotEq},  {"eq", TKind::Eq},  {"neq", TKind::Neq},
+        {"and", TKind::And},    {"or", TKind::Or},        {"not", TKind::Not},
+    };
+    const std::string& name = call->FunctionName();
+    bool known = false;
+    for (const auto& [text, kind] : kinds)
+        if (name == text) {
+            out.Kind = kind;
+            known = true;
+        }
+    if (!known) return false;
+    out.Call = call;
+    const int n = call->ArgumentCount();
+    switch (out.Kind) {
+    case TKind::And:
+    case TKind::Or:
+    case TKind::Not:
+        if (n < 1 || (out.Kind == TKind::Not && n != 1)) return false;
+        out.Children.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const TIEValue* arg = call->Argument(i).Get();
+            if (!arg || !arg->Is(TIEType::dtFunCall) || !Compile(arg->AsFunCall().Get(), out.Children[size_t(i)]))
+                return false;
+        }
+        return true;
+    case TKind::Eq:
+    case TKind::Neq:
+        if (n < 2) return false;
+        break;
+    default:
+        if (n != 2) return false;
+    }
+    out.Operands.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (!ReadOperand(call->Argument(i).Get(), out.Operands[size_t(i)])) return false;
+    return true;
+}
+
 std::unique_ptr<TFastCompare> TFastCompare::From(const TIESlotTest& test) {
     const auto* t = dynamic_cast<const TIEPatternMatchTest*>(&test);
     if (!t || !t->IsFunCall()) return nullptr;
-    TFunctionCall* call = t->SlotValue()->AsFunCall().Get();  // kept by the test's value
-    if (!call || call->ArgumentCount() != 2) return nullptr;
-    const std::string& name = call->FunctionName();
-    if (name != ">" && name != ">=" && name != "<" && name != "<=" && name != "=" && name != "<>") return nullptr;
     std::unique_ptr<TFastCompare> fast(new TFastCompare());
-    if (!ReadOperand(call->Argument(0).Get(), fast->fA) || !ReadOperand(call->Argument(1).Get(), fast->fB))
-        return nullptr;
-    fast->fCall = call;
+    if (!Compile(t->SlotValue()->AsFunCall().Get(), fast->fRoot)) return nullptr;
     fast->fPassOnTrue = t->SlotTestType() == TSlotTestType::sttEquals;
     return fast;
 }
 
-bool TFastCompare::OpOf(const TIEUserFunction* fn, TOp& op) {
-    if (dynamic_cast<const TGtFunction*>(fn)) op = TOp::Gt;
-    else if (dynamic_cast<const TGtOrEqFunction*>(fn)) op = TOp::GtOrEq;
-    else if (dynamic_cast<const TLtFunction*>(fn)) op = TOp::Lt;
-    else if (dynamic_cast<const TLtOrEqFunction*>(fn)) op = TOp::LtOrEq;
-    else if (dynamic_cast<const TEqualsFunction*>(fn)) op = TOp::Eq;
-    else if (dynamic_cast<const TNotEqualsFunction*>(fn)) op = TOp::NotEq;
+bool TFastCompare::KindOf(const TIEUserFunction* fn, TKind& kind) {
+    if (dynamic_cast<const TGtFunction*>(fn)) kind = TKind::Gt;
+    else if (dynamic_cast<const TGtOrEqFunction*>(fn)) kind = TKind::GtOrEq;
+    else if (dynamic_cast<const TLtFunction*>(fn)) kind = TKind::Lt;
+    else if (dynamic_cast<const TLtOrEqFunction*>(fn)) kind = TKind::LtOrEq;
+    else if (dynamic_cast<const TEqualsFunction*>(fn)) kind = TKind::NumEq;
+    else if (dynamic_cast<const TNotEqualsFunction*>(fn)) kind = TKind::NumNotEq;
+    else if (dynamic_cast<const TEqFunction*>(fn)) kind = TKind::Eq;
+    else if (dynamic_cast<const TNeqFunction*>(fn)) kind = TKind::Neq;
+    else if (dynamic_cast<const TAndFunction*>(fn)) kind = TKind::And;
+    else if (dynamic_cast<const TOrFunction*>(fn)) kind = TKind::Or;
+    else if (dynamic_cast<const TNotFunction*>(fn)) kind = TKind::Not;
     else return false;
     return true;
 }
 
-inline bool TFastCompare::Number(const TOperand& op, const TIEToken& left, const TFact* right, double& out) {
-    if (op.IsConstant) {
-        out = op.Constant;
-        return true;
-    }
+inline const TIEValue* TFastCompare::Read(const TOperand& op, const TIEToken& left, const TFact* right) {
+    if (op.Constant) return op.Constant;
     const int count = left.Count();
     const TFact* fact = op.FactIndex == count ? right : op.FactIndex < count ? left.TFactAt(op.FactIndex) : nullptr;
-    if (!fact) return false;
+    if (!fact) return nullptr;
     const TIEValue* v = op.Slot.Read(*fact);
     if (v && op.Sub != -1) {
         const TValueVector* list = v->RawList();
         v = list && op.Sub >= 0 && op.Sub < list->Count() ? (*list)[op.Sub].Get() : nullptr;
     }
-    if (!v) return false;
-    if (v->DType() == TIEType::dtInteger) out = v->RawInteger();
-    else if (v->DType() == TIEType::dtFloat) out = v->RawFloat();
-    else return false;
-    return true;
+    return v;
+}
+
+TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, const TIEToken& left, const TFact* right) {
+    const TIEValue* first = Read(node.Operands[0], left, right);
+    if (!first) return TAnswer::Unknown;
+    if (node.Kind == TKind::Eq || node.Kind == TKind::Neq) {
+        // As the functions do: stop at the first argument that decides.
+        for (size_t i = 1; i < node.Operands.size(); ++i) {
+            const TIEValue* v = Read(node.Operands[i], left, right);
+            if (!v) return TAnswer::Unknown;
+            if (SameValueFast(first, v) != (node.Kind == TKind::Eq)) return TAnswer::Fail;
+        }
+        return TAnswer::Pass;
+    }
+    const TIEValue* second = Read(node.Operands[1], left, right);
+    double a, b;
+    if (!second || !NumberOf(first, a) || !NumberOf(second, b)) return TAnswer::Unknown;
+    switch (node.Kind) {
+    case TKind::Gt: return FromBool(a > b);
+    case TKind::GtOrEq: return FromBool(a >= b);
+    case TKind::Lt: return FromBool(a < b);
+    case TKind::LtOrEq: return FromBool(a <= b);
+    case TKind::NumEq: return FromBool(a == b);
+    case TKind::NumNotEq: return FromBool(a != b);
+    default: return TAnswer::Unknown;
+    }
+}
+
+TFastCompare::TAnswer TFastCompare::Eval(TNode& node, const TIEToken& left, const TFact* right) {
+    // Until the call has run once through the general path it has no
+    // function, and a redefined name may bind another one: both go the
+    // general way.
+    const TIEUserFunction* fn = node.Call->Function().Get();
+    if (fn != node.Seen) {
+        node.Seen = fn;
+        TKind kind;
+        node.BuiltIn = fn && KindOf(fn, kind) && kind == node.Kind;
+    }
+    if (!node.BuiltIn) return TAnswer::Unknown;
+    switch (node.Kind) {
+    case TKind::And:
+    case TKind::Or: {
+        // and stops at the first Fail, or at the first Pass.
+        const TAnswer decides = node.Kind == TKind::And ? TAnswer::Fail : TAnswer::Pass;
+        for (TNode& c : node.Children) {
+            const TAnswer r = Eval(c, left, right);
+            if (r == TAnswer::Unknown || r == decides) return r;
+        }
+        return node.Kind == TKind::And ? TAnswer::Pass : TAnswer::Fail;
+    }
+    case TKind::Not: {
+        const TAnswer r = Eval(node.Children[0], left, right);
+        return r == TAnswer::Unknown ? r : FromBool(r == TAnswer::Fail);
+    }
+    default: return Compare(node, left, right);
+    }
 }
 
 TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* right) {
-    // The call resolves its function when first evaluated (and keeps it):
-    // until then, and for any function other than the built-in comparison,
-    // the general path runs.
-    const TIEUserFunction* fn = fCall->Function().Get();
-    if (fn != fSeen) {
-        fSeen = fn;
-        fBuiltIn = fn && OpOf(fn, fOp);
-    }
-    double a, b;
-    if (!fBuiltIn || !Number(fA, left, right, a) || !Number(fB, left, right, b)) return TAnswer::Unknown;
-    bool holds = false;
-    switch (fOp) {
-    case TOp::Gt: holds = a > b; break;
-    case TOp::GtOrEq: holds = a >= b; break;
-    case TOp::Lt: holds = a < b; break;
-    case TOp::LtOrEq: holds = a <= b; break;
-    case TOp::Eq: holds = a == b; break;
-    case TOp::NotEq: holds = a != b; break;
-    }
-    return holds == fPassOnTrue ? TAnswer::Pass : TAnswer::Fail;
+    const TAnswer r = Eval(fRoot, left, right);
+    if (r == TAnswer::Unknown) return r;
+    return (r == TAnswer::Pass) == fPassOnTrue ? TAnswer::Pass : TAnswer::Fail;
 }
 
 }  // namespace ie

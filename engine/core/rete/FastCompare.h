@@ -1,12 +1,17 @@
-// A join's call test of the common form (op A B), op one of > >= < <= =
-// <>, A and B pattern variables or numeric constants: read straight from
-// the facts and compared, without the general call path (contexts, value
-// objects, argument checks). It answers only when both values are plain
-// numbers and the call is still bound to the built-in comparison; else the
-// caller evaluates the test as usual, which also raises any error.
+// A join's call test made of the common predicates, compiled when the rule
+// is added: comparisons (> >= < <= = <> on two operands), eq and neq (two
+// or more operands), and and, or and not over such calls, where every
+// operand is a pattern variable or a constant. Each variable is resolved to
+// its place (the fact's position in the token, the slot, the multifield
+// element), and the test runs on the values stored in the facts, without
+// contexts or new values. It answers only when every call it reaches is
+// still bound to its built-in function and every value it reads is
+// present (and numeric for a comparison); else the caller evaluates the
+// test as usual, which gives the same answer or raises the error.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/Fact.h"
 
@@ -28,31 +33,37 @@ public:
     TAnswer Test(const TIEToken& left, const TFact* right);
 
 private:
-    enum class TOp : uint8_t { Gt, GtOrEq, Lt, LtOrEq, Eq, NotEq };
+    enum class TKind : uint8_t { Gt, GtOrEq, Lt, LtOrEq, NumEq, NumNotEq, Eq, Neq, And, Or, Not };
     struct TOperand {
-        bool IsConstant = true;
-        double Constant = 0;
+        // A constant: the call's own argument value.
+        const TIEValue* Constant = nullptr;
         // A variable: the position of its fact among the token's and the
         // right fact's, and the slot (and multifield element) it reads.
         int32_t FactIndex = 0;
         int32_t Sub = -1;
         TSlotRef Slot;
     };
+    struct TNode {
+        TKind Kind = TKind::Gt;
+        TFunctionCall* Call = nullptr;  // owned by the test's value
+        // The function the call was last seen bound to, and whether it is
+        // the built-in of Kind (a call binds its function when first run).
+        const TIEUserFunction* Seen = nullptr;
+        bool BuiltIn = false;
+        std::vector<TOperand> Operands;  // comparisons, eq, neq
+        std::vector<TNode> Children;     // and, or, not
+    };
     TFastCompare() = default;
+    static bool Compile(TFunctionCall* call, TNode& out);
     static bool ReadOperand(const TIEValue* arg, TOperand& out);
-    // The operand's value as a number; false when it is not a plain one.
-    static bool Number(const TOperand& op, const TIEToken& left, const TFact* right, double& out);
-    // The op of a built-in comparison; false for any other function.
-    static bool OpOf(const TIEUserFunction* fn, TOp& op);
+    static bool KindOf(const TIEUserFunction* fn, TKind& kind);
+    // The operand's value; nullptr when its fact or slot is missing.
+    static const TIEValue* Read(const TOperand& op, const TIEToken& left, const TFact* right);
+    static TAnswer Eval(TNode& node, const TIEToken& left, const TFact* right);
+    static TAnswer Compare(const TNode& node, const TIEToken& left, const TFact* right);
 
-    TFunctionCall* fCall = nullptr;  // owned by the test's value
-    bool fPassOnTrue = true;         // sttEquals: passes when the call answers TRUE
-    // The function the call was last seen bound to, and whether it is a
-    // built-in comparison (then fOp is its op).
-    const TIEUserFunction* fSeen = nullptr;
-    bool fBuiltIn = false;
-    TOp fOp = TOp::Gt;
-    TOperand fA, fB;
+    TNode fRoot;
+    bool fPassOnTrue = true;  // sttEquals: passes when the call answers TRUE
 };
 
 }  // namespace ie

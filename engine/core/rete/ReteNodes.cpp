@@ -360,10 +360,19 @@ bool TTestNode::CallsPass(const TIEToken* left, TFact* right) {
     IFact* oldFact = ctx.Fact();
     ctx.SetToken(left);
     ctx.SetFact(right);
+    // The compiled form of each call test, made on first use.
+    if (fFast.size() != fTests.size()) {
+        fFast.clear();
+        for (const auto& t : fTests) fFast.push_back(TFastCompare::From(*t));
+    }
     bool ok = true;
     try {
-        for (const auto& t : fTests) {
-            if (auto* j = dynamic_cast<TIEJoinTest*>(t.get())) {
+        for (size_t i = 0; i < fTests.size(); ++i) {
+            TIESlotTest* t = fTests[i].get();
+            const auto fast = left && fFast[i] ? fFast[i]->Test(*left, right) : TFastCompare::TAnswer::Unknown;
+            if (fast != TFastCompare::TAnswer::Unknown) {
+                ok = fast == TFastCompare::TAnswer::Pass;
+            } else if (auto* j = dynamic_cast<TIEJoinTest*>(t)) {
                 const TFact* earlier = left ? left->TFactAt(j->TokenIndex()) : nullptr;
                 if (!j->Test(right, earlier)) ok = false;
             } else if (!t->Evaluate(&ctx)) {

@@ -174,6 +174,8 @@ protected:
     bool CallsPass(const TIEToken* left, TFact* right);
 
     std::vector<std::unique_ptr<TIESlotTest>> fTests;
+    // For CallsPass: the compiled form of each test (nullptr: none).
+    std::vector<std::unique_ptr<TFastCompare>> fFast;
     bool fHasCalls = false;
 };
 

@@ -1,0 +1,141 @@
+// Calls inside joins (test CEs and predicate constraints over variables of
+// several patterns) are answered on the facts' stored values without the
+// general call path; their answers must be exactly those of the general
+// evaluation, which the rule's action gives for the same bindings.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/InferenceEngine.h"
+
+namespace ie::test {
+namespace {
+
+// The engine's printed lines, one string per line; an error ends the text.
+struct TEngineOut {
+    TInferenceEngine engine;
+    std::vector<std::string> lines;
+    std::string partial;
+    TEngineOut() {
+        engine.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& t) {
+            for (char c : t) {
+                if (c == '\r') continue;
+                if (c != '\n') partial += c;
+                else lines.push_back(std::exchange(partial, std::string()));
+            }
+        };
+    }
+    void Run(const std::string& text) {
+        try {
+            engine.ParseString(text);
+        } catch (const std::exception& e) {
+            lines.push_back(std::string("ERROR: ") + e.what());
+        }
+    }
+};
+
+// For every pair of facts, the join rule `j` fires exactly when the same
+// expression evaluated in the action of `k` (the general path) is TRUE.
+void ExpectSameAsGeneralCall(const std::string& aPattern, const std::string& bPattern, const std::string& test,
+                             const std::string& expr, const std::vector<std::string>& facts) {
+    TEngineOut e;
+    e.Run("(defrule j ?fa <- " + aPattern + " ?fb <- " + bPattern + " " + test +
+          " => (printout t J \" \" ?fa \" \" ?fb crlf))");
+    e.Run("(defrule k ?fa <- " + aPattern + " ?fb <- " + bPattern + " => (printout t K \" \" ?fa \" \" ?fb \" \" " +
+          expr + " crlf))");
+    e.Run("(reset)");
+    for (const std::string& f : facts) e.Run("(assert " + f + ")");
+    e.Run("(run)");
+    std::set<std::string> joined, general;
+    for (const std::string& line : e.lines) {
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+        if (line.rfind("J ", 0) == 0) joined.insert(line.substr(2));
+        else if (line.size() > 7 && line.compare(line.size() - 5, 5, " TRUE") == 0)
+            general.insert(line.substr(2, line.size() - 7));
+    }
+    EXPECT_EQ(joined, general) << test;
+    EXPECT_FALSE(general.empty()) << "no pair passes " << test;
+}
+
+TEST(JoinCalls, AnswersAsTheGeneralCall) {
+    // Mixed kinds: eq and neq compare type and value (1 and 1.0 differ).
+    const std::vector<std::string> mixed = {"(a 1 red)",   "(a 1.0 \"red\")", "(a red red)", "(a 2 1)",
+                                            "(b 1)",       "(b red)",         "(b 2.0)",     "(b \"red\")"};
+    const std::string a = "(a ?x ?y)", b = "(b ?z)";
+    struct Case {
+        std::string expr;
+    } cases[] = {
+        {"(eq ?x ?z)"},
+        {"(neq ?x ?z)"},
+        {"(eq ?x ?y ?z)"},
+        {"(neq ?z ?x ?y)"},
+        {"(eq ?z red)"},
+        {"(neq ?y \"red\")"},
+        {"(or (eq ?x ?z) (eq ?y ?z))"},
+        {"(and (neq ?x ?z) (not (eq ?y red)))"},
+        {"(or (and (eq ?x ?y) (eq ?y ?z)) (and (neq ?x ?z) (eq ?z 1)))"},
+        {"(not (or (eq ?x ?z) (eq ?y ?z)))"},
+    };
+    for (const Case& c : cases) ExpectSameAsGeneralCall(a, b, "(test " + c.expr + ")", c.expr, mixed);
+
+    // Numbers only: the numeric comparisons, integers against floats.
+    const std::vector<std::string> numbers = {"(a 1 2)", "(a 2 2.0)", "(a 3.5 -1)", "(b 1)", "(b 2.0)", "(b 3)"};
+    const std::string numeric[] = {
+        "(> ?x ?z)",
+        "(<= ?y ?z)",
+        "(= ?x ?z)",
+        "(<> ?y ?z)",
+        "(or (< ?x ?z) (>= ?y 2))",
+        "(and (<> ?x ?y) (not (> ?z 2.5)))",
+    };
+    for (const std::string& e : numeric) ExpectSameAsGeneralCall(a, b, "(test " + e + ")", e, numbers);
+}
+
+TEST(JoinCalls, PredicateConstraintsAndMultifieldElements) {
+    const std::vector<std::string> facts = {"(a 1 2)", "(a 2 2)", "(a 3 1)", "(b 1)", "(b 2)", "(b 3)"};
+    // A predicate constraint on the later pattern, as a join test.
+    ExpectSameAsGeneralCall("(a ?x ?y)", "(b ?z&:(neq ?z ?x ?y))", "", "(neq ?z ?x ?y)", facts);
+    ExpectSameAsGeneralCall("(a ?x ?y)", "(b ?z&:(or (> ?z ?x) (eq ?z ?y)))", "", "(or (> ?z ?x) (eq ?z ?y))",
+                            facts);
+    // Elements read past a multifield variable of the fact.
+    const std::vector<std::string> lists = {"(a 1 2)", "(a 5 9 3)", "(a 3)", "(b 3)", "(b 9)"};
+    ExpectSameAsGeneralCall("(a $?m ?x)", "(b ?z)", "(test (or (eq ?x ?z) (> ?x 2)))", "(or (eq ?x ?z) (> ?x 2))",
+                            lists);
+}
+
+TEST(JoinCalls, OtherCallsAndBadArgumentsTakeTheGeneralPath) {
+    // A deffunction of the same shape is not a built-in predicate.
+    {
+        const std::vector<std::string> facts = {"(a 1 2)", "(a 4 2)", "(b 2)", "(b 4)"};
+        TEngineOut e;
+        e.Run("(deffunction same (?p ?q) (eq ?p ?q))");
+        e.Run("(defrule j (a ?x ?y) (b ?z) (test (or (same ?x ?z) (eq ?y ?z))) => (printout t R \" \" ?x \" \" ?z crlf))");
+        e.Run("(reset)");
+        for (const std::string& f : facts) e.Run("(assert " + f + ")");
+        e.Run("(run)");
+        std::set<std::string> got;
+        for (const std::string& line : e.lines)
+            if (line.rfind("R ", 0) == 0) got.insert(line);
+        EXPECT_EQ(got, (std::set<std::string>{"R 1 2", "R 4 2", "R 4 4"}));
+    }
+    // A call outside the compiled set inside `and` still decides.
+    const std::vector<std::string> facts = {"(a 1 2)", "(a 4 2)", "(b 2)", "(b 3)"};
+    ExpectSameAsGeneralCall("(a ?x ?y)", "(b ?z)", "(test (and (eq ?y 2) (> (+ ?x ?z) 5)))",
+                            "(and (eq ?y 2) (> (+ ?x ?z) 5))", facts);
+    // A comparison of a symbol raises the same error as before.
+    TEngineOut e;
+    e.Run("(defrule j (a ?x) (b ?z) (test (or (eq ?z 0) (> ?x ?z))) => (printout t fired crlf))");
+    e.Run("(reset) (assert (a red)) (assert (b 1)) (assert (b 2)) (run)");
+    bool error = false;
+    for (const std::string& line : e.lines) {
+        EXPECT_NE(line, "fired");
+        error = error || line.find("ERROR") != std::string::npos;
+    }
+    EXPECT_TRUE(error || !e.partial.empty());
+}
+
+}  // namespace
+}  // namespace ie::test
