@@ -6,6 +6,7 @@
 #include "core/FactOwner.h"
 #include "core/Rule.h"
 #include "core/rete/ReteNetwork.h"
+#include "fuzzy/FuzzySet.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 #include "values/ValueVector.h"
@@ -116,9 +117,10 @@ bool TPatternMatchNode::SameTest(TPatternMatchTest test, const TIEValue* value,
     if (mine->Is(TIEType::dtFuzzy) || value->Is(TIEType::dtFuzzy)) {
         // Fuzzy values share a node only when they are the same set.
         if (!mine->Is(TIEType::dtFuzzy) || !value->Is(TIEType::dtFuzzy)) return false;
-        auto a = mine->AsFuzzy();
-        auto b = value->AsFuzzy();
-        return a == b || (a && b && a->HashCode() == b->HashCode() && a->PrintForm() == b->PrintForm());
+        auto* a = dynamic_cast<const TFuzzySet*>(mine->RawFuzzy());
+        auto* b = dynamic_cast<const TFuzzySet*>(value->RawFuzzy());
+        if (a == b) return true;
+        return a && b && a->Variable() == b->Variable() && a->SamePoints(*b) && a->Name() == b->Name();
     }
     if (mine->Is(TIEType::dtFunCall) || value->Is(TIEType::dtFunCall)) return false;
     return mine->Equals(value);
@@ -164,20 +166,27 @@ bool TPatternMatchNode::EvaluateCall(TIEToken* token) {
 }
 
 // Equality of the node's value with a slot value, with the fuzzy rule:
-// a fuzzy match weaker than the token replaces the token by a copy of that
+// a fuzzy value equals what it matches at its variable's threshold, and a
+// fuzzy match weaker than the token replaces the token by a copy of that
 // strength (nothing passes below the network's least strength).
 bool TPatternMatchNode::Compare(const TIEValue* slotValue, TIEToken* token, TTokenRef& out) {
-    const bool equal = slotValue && fValue->Equals(slotValue);
     const bool wantEqual = fTest == TPatternMatchTest::pmtTestEqual || fTest == TPatternMatchTest::pmtTestMultiSlotEqual;
+    if (!slotValue) return !wantEqual;
+    if (fValue->Is(TIEType::dtFuzzy) || slotValue->Is(TIEType::dtFuzzy)) [[unlikely]]
+        return FuzzyCompare(slotValue, wantEqual, token, out);
+    return fValue->Equals(slotValue) == wantEqual;
+}
+
+bool TPatternMatchNode::FuzzyCompare(const TIEValue* slotValue, bool wantEqual, TIEToken* token, TTokenRef& out) {
+    const bool mineFuzzy = fValue->Is(TIEType::dtFuzzy);
+    const TIEValue& fuzzy = mineFuzzy ? *fValue : *slotValue;
+    const TIEValue& other = mineFuzzy ? *slotValue : *fValue;
+    // The set is held by the value for the whole test: no reference taken.
+    const auto* set = dynamic_cast<const TFuzzySet*>(fuzzy.RawFuzzy());
+    const bool equal = set ? set->MatchesValue(other) : fuzzy.Equals(&other);
     if (!wantEqual) return !equal;
     if (!equal) return false;
-    const TIEValue* fuzzy = fValue->Is(TIEType::dtFuzzy) ? fValue.Get()
-                            : slotValue->Is(TIEType::dtFuzzy) ? slotValue
-                                                              : nullptr;
-    if (!fuzzy) return true;
-    const TIEValue* other = fuzzy == fValue.Get() ? slotValue : fValue.Get();
-    auto set = fuzzy->AsFuzzy();
-    const float degree = set ? float(set->MatchStrength(*other)) : 1.0f;
+    const float degree = set ? float(set->MatchStrength(other)) : 1.0f;
     if (token->Strength() > degree) {
         if (degree < fRete.MinActivationStrength()) return false;
         out = TTokenRef(TIEToken::New(token->Parent(), token->Fact(), degree));
@@ -950,6 +959,8 @@ void TPatternMatchTerminalNode::Receive(TIEToken* token, TTokenAction action, TC
         [[fallthrough]];
     case TTokenAction::taAdd: {
         if (!token || !fRule || !fRule->Enabled() || (fRule->OneShot() && fRule->Fired())) return;
+        // Tokens made before the least strength was raised may be weaker.
+        if (token->Strength() < fRete.MinActivationStrength()) [[unlikely]] return;
         auto* a = new TActivation(fRule, token->Strength(), this, TTokenRef(token));
         Link(a);
         fRete.Engine().ActivationCreated(*a);
