@@ -53,6 +53,11 @@ private:
 enum class TItemKind { Operand, Open, Close, Hedge, Binary };
 
 TItemKind KindOf(const IIEValue& item) {
+    // A call's arguments carry brackets as one-character strings.
+    if (item->Is(TIEType::dtString)) {
+        const std::string& w = item->Text();
+        return w == "[" ? TItemKind::Open : w == "]" ? TItemKind::Close : TItemKind::Operand;
+    }
     if (!item->Is(TIEType::dtAtom)) return TItemKind::Operand;
     const std::string& w = item->Text();
     if (w == "[") return TItemKind::Open;
@@ -364,8 +369,18 @@ IIEValue TEngineFuzzyParser::FuzzyValue(TIFuzzyVariable& variable, const IIEValu
     if (!value) throw EIEException("Expected value missing");
     bool fresh = false;
     switch (value->DType()) {
-        case TIEType::dtFuzzy: return value;
+        case TIEType::dtFuzzy: {
+            // A set of another variable (or of none) is copied into this one.
+            auto* set = dynamic_cast<TFuzzySet*>(value->RawFuzzy());
+            if (set && set->Variable() != &variable) return FuzzyOf(OperandSet(variable, value, fresh));
+            return value;
+        }
         case TIEType::dtList: break;
+        case TIEType::dtAtom:
+        case TIEType::dtString:
+            // A lone hedge, operator or bracket is an expression (that fails).
+            if (KindOf(value) != TItemKind::Operand) return FuzzyValue(variable, MakeList(IValueVector(new TValueVector(std::vector<IIEValue>{value}))), context);
+            return FuzzyOf(OperandSet(variable, value, fresh));
         case TIEType::dtVariable:
         case TIEType::dtMultiVariable:
         case TIEType::dtFunCall: {

@@ -69,15 +69,17 @@ void TInferenceEngine::ConvertFuzzySlots(TFact& fact) {
         const TFactSlot& slot = *tpl.Slot(i);
         if (!slot.IsFuzzy()) continue;
         const IIEValue& v = fact.ValueAt(i);
-        if (!v || v->Is(TIEType::dtFuzzy) || (v->Is(TIEType::dtAtom) && v->Text().empty())) continue;
+        if (!v || (v->Is(TIEType::dtAtom) && v->Text().empty())) continue;
+        TIFuzzyVariable* variable = VariableOf(slot.ExtendedTypeInfo());
+        if (!variable) continue;
+        if (const TFuzzySet* s = SetOf(v); s && s->Variable() == variable) continue;
         if (v->Is(TIEType::dtList) && v->RawList()) {
             // A multifield of fuzzy values is already what a fuzzy slot holds.
             bool allFuzzy = true;
             for (const IIEValue& item : *v->RawList()) allFuzzy = allFuzzy && item && item->Is(TIEType::dtFuzzy);
             if (allFuzzy) continue;
         }
-        if (!VariableOf(slot.ExtendedTypeInfo())) continue;
-        fact.SetValueAt(i, FuzzyValueForSlot(slot, v, &fRootContext));
+        fact.SetValueAt(i, EngineFuzzyParser().FuzzyValue(*variable, v, &fRootContext));
     }
 }
 

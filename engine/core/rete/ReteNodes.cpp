@@ -182,11 +182,13 @@ bool TPatternMatchNode::FuzzyCompare(const TIEValue* slotValue, bool wantEqual, 
     const TIEValue& fuzzy = mineFuzzy ? *fValue : *slotValue;
     const TIEValue& other = mineFuzzy ? *slotValue : *fValue;
     // The set is held by the value for the whole test: no reference taken.
-    const auto* set = dynamic_cast<const TFuzzySet*>(fuzzy.RawFuzzy());
-    const bool equal = set ? set->MatchesValue(other) : fuzzy.Equals(&other);
+    const IFuzzySet* raw = fuzzy.RawFuzzy();
+    if (!raw) return (fuzzy.Equals(&other)) == wantEqual;
+    const auto* set = dynamic_cast<const TFuzzySet*>(raw);
+    const bool equal = set ? set->MatchesValue(other) : raw->Equals(other);
     if (!wantEqual) return !equal;
     if (!equal) return false;
-    const float degree = set ? float(set->MatchStrength(other)) : 1.0f;
+    const float degree = float(raw->MatchStrength(other));
     if (token->Strength() > degree) {
         if (degree < fRete.MinActivationStrength()) return false;
         out = TTokenRef(TIEToken::New(token->Parent(), token->Fact(), degree));
