@@ -45,7 +45,7 @@ IIEValue MapFuzzy(const IIEValue& v, F&& f) {
 }  // namespace
 
 void TInferenceEngine::SetFuzzyEqualsThreshold(double t) {
-    fFuzzyEqualsThreshold = t < 0 ? 0.0 : (t > 1 ? 1.0 : t);
+    fFuzzyEqualsThreshold = !(t > 0) ? 0.0 : (t > 1 ? 1.0 : t);  // NaN reads as 0
     auto apply = [this](const IIEDefinedType& type) {
         if (TIFuzzyVariable* v = VariableOf(type)) v->SetThreshold(fFuzzyEqualsThreshold);
     };

@@ -98,8 +98,8 @@ IIEValue TPlotFuzzySetFunction::Execute(TFunctionCall& call, TIEContext* context
             const double x = low + col * (high - low) / kColumns;
             const double m = std::min(sets[k]->Membership(x), 1.0);
             // nearbyint rounds halves to even.
-            const int level = int(std::nearbyint(kLevels * m));
-            if (level >= 0 && level <= kLevels) rows[size_t(kLevels - level)][size_t(col)] = c;
+            const double level = std::nearbyint(kLevels * m);
+            if (level >= 0 && level <= kLevels) rows[size_t(kLevels - int(level))][size_t(col)] = c;
         }
     }
 

@@ -132,7 +132,7 @@ TEST_F(EngineFuzzyInference, FiringStrengthLimitsTheAssertedFuzzyFact) {
         double at20;  // ramp is 0.5 at 20
     };
     // The rule fires with strength 0.4 (warm at 19) or 1 (warm at 25).
-    for (const TCase c : {TCase{"minimum", "19", 0.4, 0.4}, TCase{"product", "19", 0.4, 0.2},
+    for (const TCase& c : {TCase{"minimum", "19", 0.4, 0.4}, TCase{"product", "19", 0.4, 0.2},
                           TCase{"minimum", "25", 1.0, 0.5}}) {
         engine.ParseString("(clear)");
         engine.ParseString(kProgram);
@@ -168,7 +168,7 @@ TEST_F(EngineFuzzyInference, InferenceMethodsCombineEqualFacts) {
         const char* call;
         double at30;  // warm(30) = 0.5, hot(30) = 0.5
     };
-    for (const TCase c : {TCase{"(fuzzy-assert min-max (fan (speed hot)))", 0.5},
+    for (const TCase& c : {TCase{"(fuzzy-assert min-max (fan (speed hot)))", 0.5},
                           TCase{"(fuzzy-assert sum (fan (speed hot)))", 1.0},
                           TCase{"(fuzzy-assert product (fan (speed hot)))", 0.75},
                           TCase{"(fuzzy-assert-unconditional (fan (speed hot)))", 0.5},
