@@ -11,6 +11,7 @@
 
 #include "core/InferenceEngine.h"
 #include "fuzzy/FuzzySet.h"
+#include "packages/StandardTestEngine.h"
 #include "fuzzy/FuzzyTypeVariable.h"
 #include "fuzzy/IFuzzy.h"
 #include "values/Exceptions.h"
@@ -30,21 +31,9 @@ const char* const kProgram =
     "(deftemplate air (slot room) (slot t (type temp)))"
     "(deftemplate fan (slot room) (slot speed (type temp)))";
 
-class EngineFuzzyInference : public ::testing::Test {
+class EngineFuzzyInference : public test::StandardEngineTest {
 protected:
-    EngineFuzzyInference() {
-        engine.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& text) { out += text; };
-        engine.ParseString(kProgram);
-    }
-
-    std::string Error(const std::string& text) {
-        try {
-            engine.ParseString(text);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
+    EngineFuzzyInference() { engine.ParseString(kProgram); }
 
     // "rule strength" for every activation, in agenda order.
     std::vector<std::string> Agenda() {
@@ -70,8 +59,6 @@ protected:
         return found;
     }
 
-    TInferenceEngine engine;
-    std::string out;
 };
 
 struct TMatchCase {
