@@ -127,6 +127,11 @@ void TLogDocuments::Show() {
     for (const ILogDocument& c : fChildren) Guarded([&] { c->Show(); return 0; }, 0);
 }
 
+void TLogDocuments::SetClock(TLogClock clock) {
+    for (const ILogDocument& c : fChildren) c->SetClock(clock);
+    TLogDocumentA::SetClock(std::move(clock));
+}
+
 ILogNode TLogDocuments::AddNode(TLogTypeMessage type, const std::string& text, int id, int parentId) {
     ILogNode own = TLogDocumentA::AddNode(type, text, id, parentId);
     for (const ILogDocument& c : fChildren)

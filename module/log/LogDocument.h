@@ -146,6 +146,8 @@ public:
     // Its own node, then (type, text, id, parent) to every child.
     ILogNode AddNode(TLogTypeMessage type, const std::string& text, int id, int parentId) override;
     void Show() override;
+    // Its own clock and every child's.
+    void SetClock(TLogClock clock) override;
 
 private:
     std::vector<ILogDocument> fChildren;
