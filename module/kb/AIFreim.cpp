@@ -87,7 +87,7 @@ bool TAIFreim::Initialize() {
 }
 
 bool TAIFreim::Reserved() {
-    NotOverridden("Reserved", TKbLogType::ltError);
+    NotOverridden("Reserved", TLogTypeMessage::ltError);
     return false;
 }
 
@@ -98,9 +98,9 @@ bool TAIFreim::SetFreim(int64_t id, int64_t type, TAIDateTime created, int64_t, 
     return true;
 }
 
-bool TAIFreim::NotOverridden(const char* name, TKbLogType type) const noexcept {
+bool TAIFreim::NotOverridden(const char* name, TLogTypeMessage type) const noexcept {
     const TFormatArg args[] = {TFormatArg(name)};
-    return AddToLog(TKbLogGroup::lgDataBase, type, "Функция \"%s\" не переопределена", args);
+    return AddToLog(TLogGroupMessage::lgDataBase, type, "Функция \"%s\" не переопределена", args);
 }
 
 }  // namespace ie::kb

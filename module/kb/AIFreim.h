@@ -130,17 +130,17 @@ public:
     void SetConnects(TRef<TAI_Connects> connects) { fConnects = std::move(connects); }
     const TRef<TAI_Connects>& Connects() const { return fConnects; }
     void SetData(TRef<IAIData> data) { fData = std::move(data); }
-    const TKbAddToLog& LogCallback() const { return fAddToLog; }
-    void SetLogCallback(TKbAddToLog log) { fAddToLog = std::move(log); }
+    const TAddToLog& LogCallback() const { return fAddToLog; }
+    void SetLogCallback(TAddToLog log) { fAddToLog = std::move(log); }
 
     // Reports through the log callback; false when it is absent or fails.
-    bool AddToLog(TKbLogGroup group, TKbLogType type, std::string_view text,
+    bool AddToLog(TLogGroupMessage group, TLogTypeMessage type, std::string_view text,
                   std::span<const TFormatArg> args = {}) const noexcept {
         return KbReport(fAddToLog, group, type, text, args);
     }
     // Logs "Функция \"%s\" не переопределена" for an operation a subclass
     // was meant to fill.
-    bool NotOverridden(const char* name, TKbLogType type) const noexcept;
+    bool NotOverridden(const char* name, TLogTypeMessage type) const noexcept;
 
     // The frame's class name, as log lines give it.
     virtual const char* ClassName() const { return "TAIFreim"; }
@@ -151,7 +151,7 @@ protected:
     TAIDateTime fDateTimeCreate{};
     int64_t fId = 0;
     bool fInitialized = false;
-    TKbAddToLog fAddToLog;
+    TAddToLog fAddToLog;
     TRef<TAISource> fSource;
     int64_t fType = 0;
 };

@@ -12,19 +12,19 @@ IAIFreim TAISource::GetFreim(int64_t) { return nullptr; }
 
 bool TAISource::GetFreim(int64_t, IAIFreim& found) {
     found = nullptr;
-    NotOverridden("GetFreim", TKbLogType::ltError);
+    NotOverridden("GetFreim", TLogTypeMessage::ltError);
     return false;
 }
 
 TRef<TAI_Connects> TAISource::NewConnects() { return MakeRef<TAI_Connects>(); }
 
 TRef<IAIData> TAISource::GetFreimData(int64_t) {
-    NotOverridden("GetFreimData", TKbLogType::ltInformation);
+    NotOverridden("GetFreimData", TLogTypeMessage::ltInformation);
     return nullptr;
 }
 
 int64_t TAISource::NewFreim(int64_t, int64_t) {
-    NotOverridden("NewFreim", TKbLogType::ltError);
+    NotOverridden("NewFreim", TLogTypeMessage::ltError);
     return 0;
 }
 

@@ -129,7 +129,7 @@ void InsertConnections(TFreimStatements& s, const std::vector<std::pair<int64_t,
 
 }  // namespace
 
-TAISourceAdo::TAISourceAdo(const std::string& fileName, TKbAddToLog log, TAISourceAdoFolders folders) {
+TAISourceAdo::TAISourceAdo(const std::string& fileName, TAddToLog log, TAISourceAdoFolders folders) {
     SetLogCallback(std::move(log));
     fFileName = fileName;
     fNextId = 1024;
@@ -138,11 +138,11 @@ TAISourceAdo::TAISourceAdo(const std::string& fileName, TKbAddToLog log, TAISour
     std::string library = folders.LibraryFolder;
     if (library.empty()) library = ExecutableFolder() + "../Modules/";
     if (fFileName.empty()) fFileName = ExecutableFolder() + "../DataBase/VX32.mdb";
-    TKbAddToLog forward = [this](TKbLogGroup g, TKbLogType t, const std::string& text,
-                                 std::span<const TFormatArg> args) { return AddToLog(g, t, text, args); };
+    TAddToLog forward = [this](TLogGroupMessage g, TLogTypeMessage t, const std::string& text,
+                                 const TLogArgs& args) { return AddToLog(g, t, text, args); };
     fModule = std::make_unique<TVelDataModule>(library, std::move(forward), false, nullptr, 1, DescriptionTables(),
                                                DataTables(), fFileName, folders.DatabasesFolder);
-    AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltInformation, "Объект источник Ado создан");
+    AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation, "Объект источник Ado создан");
 }
 
 TAISourceAdo::~TAISourceAdo() {
@@ -165,7 +165,7 @@ void TAISourceAdo::Clear() {
 
 void TAISourceAdo::Finalize() {
     TAISource::Finalize();
-    AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltInformation, "Финализировано");
+    AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation, "Финализировано");
 }
 
 bool TAISourceAdo::Initialize() {
@@ -177,13 +177,13 @@ bool TAISourceAdo::Initialize() {
     fFreims = fModule->OpenTable("Freims");
     fConnects = fModule->OpenTable("Connects");
     CheckFreims();
-    AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltInformation, "Инициализировано");
+    AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation, "Инициализировано");
     return result && fFreims && fConnects;
 }
 
 bool TAISourceAdo::ReadyFreimsTable() {
-    if (!fFreims) AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Таблица фреймов не задана");
-    else if (!fFreims->Active()) AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Таблица фреймов не открыта");
+    if (!fFreims) AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Таблица фреймов не задана");
+    else if (!fFreims->Active()) AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Таблица фреймов не открыта");
     else return true;
     return false;
 }
@@ -192,18 +192,18 @@ bool TAISourceAdo::Ready() {
     bool ok = true;
     TVelAdoConnection* c = fModule->Connection();
     if (!c) {
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Connection в БЗ не задано");
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Connection в БЗ не задано");
         ok = false;
     } else if (!c->Connected()) {
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Connection в БЗ не активно");
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Connection в БЗ не активно");
         ok = false;
     }
     if (!ReadyFreimsTable()) ok = false;
     if (!fConnects) {
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Таблица связей не задана");
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Таблица связей не задана");
         ok = false;
     } else if (!fConnects->Active()) {
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Таблица связей не открыта");
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Таблица связей не открыта");
         ok = false;
     }
     return ok;
@@ -251,7 +251,7 @@ int64_t TAISourceAdo::NewFreim(int64_t id, int64_t type) {
         }
     } catch (const std::exception& e) {
         const TFormatArg args[] = {std::string(e.what()), kClass, "NewFreim"};
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError,
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError,
                  "Произоша ошибка при добавлении новйо записи \"%s\" <%s.%s>", args);
         return 0;
     }
@@ -283,7 +283,7 @@ IAIFreim TAISourceAdo::GetFreim(int64_t id) {
         return f;
     } catch (const std::exception& e) {
         const TFormatArg args[] = {std::string(e.what())};
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при чтении записи из БЗ \"%s\"", args);
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при чтении записи из БЗ \"%s\"", args);
         return nullptr;
     }
 }
@@ -294,7 +294,7 @@ bool TAISourceAdo::GetFreim(int64_t id, IAIFreim& found) {
 }
 
 bool TAISourceAdo::CheckFreims() {
-    AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltInformation, "Проверка базовых фреймов в БЗ");
+    AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation, "Проверка базовых фреймов в БЗ");
     for (const TAIBaseFreim& row : BaseFreims()) {
         if (row.Id <= 0) continue;
         try {
@@ -302,14 +302,14 @@ bool TAISourceAdo::CheckFreims() {
             if (GetFreim(row.Id, found)) continue;
             const TFormatArg args[] = {row.Id, row.Type, row.ConnectCount, DataFormatInfo(row.DataFormat).Description,
                                        row.Description};
-            AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltInformation,
+            AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation,
                      "Фрейм не найден -> Создание Id=%d Type=%d ConnectCount=%d DataType=%s Descript=%s", args);
             const int64_t id = NewFreim(row.Id, row.Type);
             if (!GetFreim(id, found))
-                AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при создании фрейма. Фрейм не создан.");
+                AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при создании фрейма. Фрейм не создан.");
         } catch (const std::exception& e) {
             const TFormatArg args[] = {std::string(e.what()), kClass, "CheckFreims"};
-            AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при проверке типа фрейма. \"%s\" <%s.%s>",
+            AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при проверке типа фрейма. \"%s\" <%s.%s>",
                      args);
         }
     }
@@ -319,15 +319,15 @@ bool TAISourceAdo::CheckFreims() {
 int64_t TAISourceAdo::RegisterFreimType(const std::string& name) {
     {
         const TFormatArg args[] = {name};
-        AddToLog(TKbLogGroup::lgGeneral, TKbLogType::ltInformation, "Регистрация типа фрейма \"%s\"", args);
+        AddToLog(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltInformation, "Регистрация типа фрейма \"%s\"", args);
     }
     const int64_t id = NewFreim(0, 1);
     if (id > 0) {
         const TFormatArg args[] = {name, id};
-        AddToLog(TKbLogGroup::lgGeneral, TKbLogType::ltInformation, "Тип фрейма \"%s\" зарегистрирован. Id=%d", args);
+        AddToLog(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltInformation, "Тип фрейма \"%s\" зарегистрирован. Id=%d", args);
     } else {
         const TFormatArg args[] = {name};
-        AddToLog(TKbLogGroup::lgGeneral, TKbLogType::ltError, "Тип фрейма \"%s\" не зарегистрирован", args);
+        AddToLog(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltError, "Тип фрейма \"%s\" не зарегистрирован", args);
     }
     return id;
 }
@@ -399,7 +399,7 @@ bool TAISourceAdo::SaveFreims(std::span<const IAIFreim> freims) {
     } catch (const std::exception& e) {
         if (open) db.rollback();
         const TFormatArg args[] = {std::string(e.what()), kClass, "SaveFreims"};
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при записи фрейма в БЗ \"%s\" <%s.%s>", args);
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при записи фрейма в БЗ \"%s\" <%s.%s>", args);
         return false;
     }
 }
@@ -433,7 +433,7 @@ bool TAISourceAdo::GetFreims(int64_t first, int64_t last, std::vector<IAIFreim>&
         return true;
     } catch (const std::exception& e) {
         const TFormatArg args[] = {std::string(e.what())};
-        AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при чтении записи из БЗ \"%s\"", args);
+        AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при чтении записи из БЗ \"%s\"", args);
         return false;
     }
 }

@@ -26,7 +26,7 @@ class TAISourceAdo : public TAISource {
 public:
     // An empty file name is "VX32.mdb" in the "DataBase" folder one level
     // above the executable's folder.
-    TAISourceAdo(const std::string& fileName, TKbAddToLog log, TAISourceAdoFolders folders = {});
+    TAISourceAdo(const std::string& fileName, TAddToLog log, TAISourceAdoFolders folders = {});
     ~TAISourceAdo() override;
     const char* ClassName() const override { return "TAISourceAdo"; }
 

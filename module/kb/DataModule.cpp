@@ -86,7 +86,7 @@ bool TVelAdoTable::Open(std::string& error) {
 
 // --- module ----------------------------------------------------------------
 
-TVelDataModule::TVelDataModule(std::string libraryFolder, TKbAddToLog log, bool check,
+TVelDataModule::TVelDataModule(std::string libraryFolder, TAddToLog log, bool check,
                                std::unique_ptr<TVelAdoConnection> connection, int,
                                std::vector<const TKbTable*> descriptionList, std::vector<const TKbTable*> dataList,
                                std::string fileName, std::string databasesFolder)
@@ -120,7 +120,7 @@ std::string TVelDataModule::ResolvedConnection() const {
 bool TVelDataModule::CheckDB() {
     {
         const TFormatArg args[] = {fFileName, fLibraryFolder};
-        Log(TKbLogGroup::lgDataBase, TKbLogType::ltInformation, "Проверка БД \"%s\" DllPath=\"%s\"", args);
+        Log(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation, "Проверка БД \"%s\" DllPath=\"%s\"", args);
     }
     // A server keeps the descriptions in the same database; SQLite in a file
     // of their own.
@@ -135,7 +135,7 @@ bool TVelDataModule::CheckDB() {
     const TKbTableListRecords descrList(fDescriptionList), dataList(fDataList);
     auto warn = [this](const char* text) {
         const TFormatArg args[] = {kModuleClass, "CheckDB"};
-        Log(TKbLogGroup::lgGeneral, TKbLogType::ltWarning, text, args);
+        Log(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltWarning, text, args);
     };
     if (!MSAccess_CheckUser(*this, descr)) warn("MSAccess_CheckUser(ReportBuilder) = False <%s.%s>");
     bool ok = true;
@@ -168,7 +168,7 @@ bool TVelDataModule::OpenDB(const std::string& connectionString) {
         fConnection->ConnectionString = text;
         fConnection->FileName = fFileName;
         if (fConnection->Connect()) {
-            Log(TKbLogGroup::lgGeneral, TKbLogType::ltInformation, "Соединено");
+            Log(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltInformation, "Соединено");
             return true;
         }
         message = fConnection->LastError();
@@ -176,24 +176,24 @@ bool TVelDataModule::OpenDB(const std::string& connectionString) {
         message = e.what();
     }
     const TFormatArg args[] = {fFileName, message, kModuleClass, "OpenDB"};
-    Log(TKbLogGroup::lgGeneral, TKbLogType::ltError, "Ошибка при присоединении к БД \"%s\" \"%s\" <%s.%s>", args);
+    Log(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltError, "Ошибка при присоединении к БД \"%s\" \"%s\" <%s.%s>", args);
     return false;
 }
 
 std::unique_ptr<TVelAdoTable> TVelDataModule::OpenTable(const std::string& name) {
     if (!fConnection) {
-        Log(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Соединение не создано");
+        Log(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Соединение не создано");
         return nullptr;
     }
     auto table = std::make_unique<TVelAdoTable>(*fConnection, name);
     std::string error;
     if (table->Open(error)) {
         const TFormatArg args[] = {name};
-        Log(TKbLogGroup::lgDataBase, TKbLogType::ltInformation, "Таблица %s открыта", args);
+        Log(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltInformation, "Таблица %s открыта", args);
         return table;
     }
     const TFormatArg args[] = {name, error};
-    Log(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при открытии таблици %s \"%s\"", args);
+    Log(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при открытии таблици %s \"%s\"", args);
     return nullptr;
 }
 
@@ -213,9 +213,9 @@ bool LibraryLog(void* owner, int32_t group, int32_t type, int32_t highIndex, con
             else if (a.Kind == cakFloat) list.emplace_back(a.Float);
             else list.emplace_back(std::string(a.Text ? a.Text : ""));
         }
-        if (group < 0 || group > int32_t(TKbLogGroup::lgUser) || type < 0 || type > int32_t(TKbLogType::ltInformation))
+        if (group < 0 || group > int32_t(TLogGroupMessage::lgUser) || type < 0 || type > int32_t(TLogTypeMessage::ltInformation))
             return false;
-        return static_cast<const TVelDataModule*>(owner)->Log(TKbLogGroup(group), TKbLogType(type), format, list);
+        return static_cast<const TVelDataModule*>(owner)->Log(TLogGroupMessage(group), TLogTypeMessage(type), format, list);
     } catch (...) {
         return false;
     }
@@ -230,7 +230,7 @@ public:
         if (!fHandle) {
             const char* e = dlerror();
             const TFormatArg args[] = {path, std::string(e ? e : "")};
-            m.Log(TKbLogGroup::lgDataBase, TKbLogType::ltWarning, "Библиотека \"%s\" не загружена \"%s\"", args);
+            m.Log(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltWarning, "Библиотека \"%s\" не загружена \"%s\"", args);
         }
     }
     ~TLibrary() {
@@ -262,7 +262,7 @@ bool MSAccess_CheckData(const TVelDataModule& m, const std::string& database, co
         return f && f(database.c_str(), tables, &LibraryLog, Owner(m));
     } catch (const std::exception& e) {
         const TFormatArg args[] = {std::string(e.what()), "unDBGlobals", "MSAccess_CheckData"};
-        m.Log(TKbLogGroup::lgDataBase, TKbLogType::ltError, "Ошибка при проверке БД \"%s\" <%s.%s>", args);
+        m.Log(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "Ошибка при проверке БД \"%s\" <%s.%s>", args);
         return false;
     }
 }

@@ -69,7 +69,7 @@ public:
     // library folder lie one level above the executable's folder ("DataBase",
     // "Modules"), the file is "Data.mdb" in the databases folder. With the
     // check flag set, checks the databases and opens the connection.
-    TVelDataModule(std::string libraryFolder, TKbAddToLog log, bool check,
+    TVelDataModule(std::string libraryFolder, TAddToLog log, bool check,
                    std::unique_ptr<TVelAdoConnection> connection, int flag,
                    std::vector<const TKbTable*> descriptionList, std::vector<const TKbTable*> dataList,
                    std::string fileName, std::string databasesFolder);
@@ -91,13 +91,13 @@ public:
     std::string ResolvedConnection() const;
 
     // Reaches the source's log callback.
-    bool Log(TKbLogGroup group, TKbLogType type, std::string_view text, std::span<const TFormatArg> args = {}) const {
+    bool Log(TLogGroupMessage group, TLogTypeMessage type, std::string_view text, std::span<const TFormatArg> args = {}) const {
         return KbReport(fLog, group, type, text, args);
     }
 
 private:
     std::string fFileName, fDatabasesFolder, fLibraryFolder;
-    TKbAddToLog fLog;
+    TAddToLog fLog;
     std::unique_ptr<TVelAdoConnection> fConnection;
     std::vector<const TKbTable*> fDescriptionList, fDataList;
 };

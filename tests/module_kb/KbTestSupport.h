@@ -20,17 +20,18 @@
 
 namespace kbtest {
 
+using namespace ie;
 using namespace ie::kb;
 
 // Records every message as "<type> <group>: text", e.g. "E DB: Соединение не создано".
 struct TLogLines {
     std::vector<std::string> Lines;
 
-    TKbAddToLog Callback() {
-        return [this](TKbLogGroup g, TKbLogType t, const std::string& text, std::span<const ie::TFormatArg> args) {
+    TAddToLog Callback() {
+        return [this](TLogGroupMessage g, TLogTypeMessage t, const std::string& text, const ie::TLogArgs& args) {
             static const char* groups[] = {"Non", "Net", "Set", "Gen", "DB", "Key", "Equ", "Alg", "Sys", "Usr"};
             static const char* types[] = {"N", "E", "W", "I"};
-            Lines.push_back(std::string(types[int(t)]) + " " + groups[int(g)] + ": " + KbFormatText(text, args));
+            Lines.push_back(std::string(types[int(t)]) + " " + groups[int(g)] + ": " + FormatLogText(text, args));
             return true;
         };
     }

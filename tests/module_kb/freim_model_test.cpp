@@ -66,9 +66,9 @@ TEST(FreimModel, ClearInitializeAndTheTypeSetters) {
 
 TEST(FreimModel, AMissingOrFailingLogCallbackAnswersFalse) {
     auto f = ie::MakeRef<TAIFreim>();
-    EXPECT_FALSE(f->AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "x"));
+    EXPECT_FALSE(f->AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "x"));
     f->SetLogCallback([](auto...) -> bool { throw std::runtime_error("log down"); });
-    EXPECT_FALSE(f->AddToLog(TKbLogGroup::lgDataBase, TKbLogType::ltError, "x"));
+    EXPECT_FALSE(f->AddToLog(TLogGroupMessage::lgDataBase, TLogTypeMessage::ltError, "x"));
     EXPECT_FALSE(f->Reserved());
 }
 
