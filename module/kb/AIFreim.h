@@ -12,11 +12,19 @@
 #include "KbLog.h"
 #include "values/Counted.h"
 
+namespace ie {
+class TVelXmlNode1;
+}
+
 namespace ie::kb {
 
 // Creation times are kept to the millisecond, in UTC.
 using TAIDateTime = std::chrono::sys_time<std::chrono::milliseconds>;
 TAIDateTime AINow();
+// "2026-12-13T14:05:00.123Z": how a frame's creation time is written in XML.
+std::string AIDateTimeText(TAIDateTime t);
+// Reads that form; false for any other text.
+bool AIDateTimeFromText(const std::string& text, TAIDateTime& t);
 
 class TAISource;
 
@@ -105,7 +113,13 @@ public:
     // A slot that subclasses fill; unfilled it reports "not overridden".
     virtual bool Reserved();
     virtual bool DoInitialize() { return true; }
+    // Reads the frame from an element: "Id", "DateTimeCreate", "Type" and
+    // the "Connect" children of "Connects". Clears the frame first; false
+    // for a missing or unreadable element.
+    virtual bool LoadFromXml(const TVelXmlNode1& node);
     virtual int32_t Reserved2() { return 0; }
+    // Writes the frame into an element (the same children).
+    virtual bool SaveToXml(TVelXmlNode1& node);
 
     // The interface members (`IAIFreim`).
     TRef<IAIConnects> GetConnects() const { return fConnects ? TRef<IAIConnects>(fConnects) : nullptr; }
@@ -159,6 +173,9 @@ protected:
 class TAIFreimNamed : public TAIFreim {
 public:
     const char* ClassName() const override { return "TAIFreimNamed"; }
+    // The frame's elements, then "Description", "Name" and "Title".
+    bool LoadFromXml(const TVelXmlNode1& node) override;
+    bool SaveToXml(TVelXmlNode1& node) override;
     std::string Description, Name, Title;
 };
 
