@@ -1,5 +1,7 @@
 // Frames written into elements of the XML model and read back.
 #include "KbTestSupport.h"
+#include "KbConnection.h"
+#include "KbSetting.h"
 #include "xml/XmlDocument.h"
 
 using namespace kbtest;
@@ -85,4 +87,15 @@ TEST(FreimXml, ReadingClearsFirstAndRefusesMissingOrBadElements) {
     auto named = MakeRef<TAIFreimNamed>();
     EXPECT_FALSE(named->LoadFromXml(
         *Element("<F><Id>1</Id><DateTimeCreate>2020-01-01T00:00:00Z</DateTimeCreate><Type>0</Type></F>")));
+}
+
+TEST(FreimXml, TheConnectionSettingLivesInTheConfigurationWithItsDefault) {
+    auto form = MakeRef<TVelXmlNode1>(nullptr, "FormMain");
+    EXPECT_EQ(ReadConnectionSetting(*form), kDefaultConnectionString);
+    std::string kept;
+    ASSERT_TRUE(form->ChildByName("KnowledgeBase")->ReadString("ConnectionString", kept));
+    EXPECT_EQ(kept, kDefaultConnectionString);
+    WriteConnectionSetting(*form, "Provider=PostgreSQL;Host=kb;Data Source=kb");
+    EXPECT_EQ(ReadConnectionSetting(*form), "Provider=PostgreSQL;Host=kb;Data Source=kb");
+    EXPECT_EQ(MainFormDatabaseFile(), ExecutableFolder() + "DataBase/RI_Vador.mdb");
 }
