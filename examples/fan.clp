@@ -51,7 +51,7 @@
    (fan (speed ?speed))
    =>
    (printout t "Fan speed: " (integer (moment-defuzzify ?speed)) " rpm" crlf)
-   (plot-fuzzy-value t "*" nil nil ?speed))
+   (plot-fuzzy-value t "*" 0 2000 ?speed))
 
 (deffacts sensors
    (room (temperature 25) (humidity 50)))
