@@ -1,5 +1,6 @@
 #include "packages/DefaultPackages.h"
 
+#include "packages/FuzzyLogicPackage.h"
 #include "packages/MathPackage.h"
 #include "packages/PredicatePackage.h"
 #include "packages/StandardPackage.h"
@@ -14,6 +15,7 @@ std::unique_ptr<TUserPackage> CreateDefaultPackage(TFunctionPackage which) {
     case TFunctionPackage::pMath: return std::make_unique<TMathPackage>();
     case TFunctionPackage::pPredicate: return std::make_unique<TPredicatePackage>();
     case TFunctionPackage::pString: return std::make_unique<TStringPackage>();
+    case TFunctionPackage::pFuzzyLogic: return std::make_unique<TFuzzyLogicPackage>();
     default: return nullptr;
     }
 }
