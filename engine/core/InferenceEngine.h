@@ -356,6 +356,8 @@ private:
     // template and answers their printed texts.
     std::vector<std::string> RemoveRulesUsingTemplate(const TFactTemplate& tpl);
     void ResetRuleFiredFlags();
+    // Frees the removed rules whose firing has ended.
+    void FreeRetiredRules();
     void ClearRules();
 
     TFacts fFacts;
@@ -376,6 +378,7 @@ private:
     std::unique_ptr<TReteNetwork> fNetwork;
     TIEAgenda fAgenda;
     TGStringHashtable<TRule*> fRules;  // owns the rules
+    std::vector<std::unique_ptr<TRule>> fRetiredRules;  // removed while firing
     int32_t fRuleCounter = 0;
     TSearchStrategy fStrategy = TSearchStrategy::ssDepthFirst;
     std::unique_ptr<TIEPattern> fInitialFactPattern;
