@@ -14,7 +14,9 @@ void TInferenceEngine::NetworkRetract(TFact& fact) { fNetwork->RetractFact(fact)
 void TInferenceEngine::NetworkClearFacts() { fNetwork->ClearFacts(); }
 
 void TInferenceEngine::NetworkClear() {
-    // The agenda empties with the network: every activation belongs to a terminal node.
+    // The agenda empties with the network: every activation belongs to a
+    // terminal node. The one being fired is left to the run loop to free.
+    if (fFiring) fAgenda.Extract(fFiring);
     fAgenda.Clear();
     fNetwork->Clear();
 }
