@@ -3,6 +3,7 @@
 #include "packages/BusinessPackage.h"
 #include "packages/MathPackage.h"
 #include "packages/MiscPackage.h"
+#include "packages/ObjectPackage.h"
 #include "packages/PredicatePackage.h"
 #include "packages/StandardPackage.h"
 #include "packages/StringPackage.h"
@@ -18,6 +19,7 @@ std::unique_ptr<TUserPackage> CreateDefaultPackage(TFunctionPackage which) {
     case TFunctionPackage::pPredicate: return std::make_unique<TPredicatePackage>();
     case TFunctionPackage::pString: return std::make_unique<TStringPackage>();
     case TFunctionPackage::pMiscellaneous: return std::make_unique<TMiscPackage>();
+    case TFunctionPackage::pObject: return std::make_unique<TObjectPackage>();
     case TFunctionPackage::pTrigonometry: return std::make_unique<TTrigonometryPackage>();
     case TFunctionPackage::pBusiness: return std::make_unique<TBusinessPackage>();
     default: return nullptr;
