@@ -135,7 +135,7 @@ IIEValue TReteCompiler::ResolveCall(const IIEValue& value, int index, bool& refe
             call->SetArgument(i, ResolveCall(a, index, refersOther));
         } else if (IsVariableKind(a)) {
             const std::string& name = a->Text();
-            if (TBinding* b = fRule.FindBinding(name)) {
+            if (TBinding* b = fRule.FindBinding(name, index)) {
                 if (b->FactIndex != index) refersOther = true;
                 call->SetArgument(i, BindingRef(b->FactIndex, b->SlotIndex, b->SubIndex));
             } else if (!root || !root->FindBinding(name)) {
@@ -208,7 +208,7 @@ TPatternMatchNode* TReteCompiler::AlphaChain(const TIEPattern& p, int index) {
     for (int s = 0; s < p.SlotCount(); ++s)
         for (const auto& t : p.SlotTests(s)) {
             if (!IsVariableKind(t->SlotValue())) continue;
-            const TBinding* b = fRule.FindBinding(t->SlotValue()->Text());
+            const TBinding* b = fRule.FindBinding(t->SlotValue()->Text(), index);
             if (!b || b->FactIndex != index || b->SlotIndex == kPatternMarker) continue;
             const std::string slot = p.SlotName(s);
             const int32_t sub = t->MultiSlotSubIndex();
@@ -283,7 +283,7 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
             if (IsVariableKind(value)) {
                 if (isTest) continue;
                 const std::string& name = value->Text();
-                const TBinding* b = fRule.FindBinding(name);
+                const TBinding* b = fRule.FindBinding(name, index);
                 if (!b) throw EIEException(Format("Corrupted Binding, variable not found: %s", name));
                 if (b->FactIndex >= index) continue;  // bound here: alpha tests
                 node->AddTest(std::make_unique<TIEJoinTest>(t->SlotTestType(), b->FactIndex, b->SlotIndex, b->SubIndex,

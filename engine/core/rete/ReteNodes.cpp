@@ -835,7 +835,7 @@ void TJoinNode::RequestMissing(const TIEToken& left) {
             if (test->SlotTestType() != TSlotTestType::sttEquals || !test->SlotValue() || test->IsFunCall()) continue;
             IIEValue v = test->SlotValue();
             if (test->IsVariable()) {
-                const TBinding* b = fRule->FindBinding(v->Text());
+                const TBinding* b = fRule->FindBinding(v->Text(), int32_t(left.Count()));
                 if (!b || b->FactIndex < 0 || b->FactIndex >= left.Count()) continue;
                 const TFact* f = left.TFactAt(b->FactIndex);
                 if (!f || f == &fRete.Placeholder()) continue;
