@@ -77,7 +77,7 @@ TEST_F(MiscControlTest, GeneratorAndEngineSwitches) {
     };
     for (const TCase& c : cases) EXPECT_EQ(Eval(c.text), c.expected) << c.text;
     EXPECT_EQ(engine.TypeChecks(), TTypeChecks{TTypeCheck::tcDynamic});
-    EXPECT_FALSE(engine.ResetGlobals() == false);
+    EXPECT_TRUE(engine.ResetGlobals());
 }
 
 // Dates and times in the C locale (the tests' process keeps it).
