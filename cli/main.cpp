@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     // mapped rather than handing it back and faulting it in again on the
     // next wave (page faults cost far more than the memory).
     mallopt(M_TOP_PAD, 4 << 20);
+    // Dates and times are read and written in the user's form; numbers keep
+    // the C locale (the language writes "." as decimal separator).
+    std::setlocale(LC_TIME, "");
     ie::cli::TShell shell;
     std::vector<std::pair<bool, std::string>> inputs;  // (is file, file name or text)
     for (int i = 1; i < argc; ++i) {

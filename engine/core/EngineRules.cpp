@@ -14,7 +14,9 @@ void TInferenceEngine::NetworkRetract(TFact& fact) { fNetwork->RetractFact(fact)
 void TInferenceEngine::NetworkClearFacts() { fNetwork->ClearFacts(); }
 
 void TInferenceEngine::NetworkClear() {
-    // The agenda empties with the network: every activation belongs to a terminal node.
+    // The agenda empties with the network: every activation belongs to a
+    // terminal node. The one being fired is left to the run loop to free.
+    if (fFiring) fAgenda.Extract(fFiring);
     fAgenda.Clear();
     fNetwork->Clear();
 }
@@ -100,7 +102,14 @@ void TInferenceEngine::RemoveRule(const std::string& name) {
     fNetwork->RemoveRule(*r);
     fRules.Remove(name);
     r->Filed = false;
-    delete r;
+    // A rule whose actions are running (it removes itself, or a template it
+    // uses) lives on until its firing ends.
+    if (r->Firing()) fRetiredRules.emplace_back(r);
+    else delete r;
+}
+
+void TInferenceEngine::FreeRetiredRules() {
+    std::erase_if(fRetiredRules, [](const std::unique_ptr<TRule>& r) { return !r->Firing(); });
 }
 
 TRule* TInferenceEngine::FindRule(const std::string& name) const {
@@ -155,7 +164,8 @@ void TInferenceEngine::ClearRules() {
         fNetwork->RemoveRule(*r);
         fRules.Remove(r->RuleName());
         r->Filed = false;
-        delete r;
+        if (r->Firing()) fRetiredRules.emplace_back(r);
+        else delete r;
     }
     fRuleCounter = 0;
     if (OnClearRules) OnClearRules(*this);

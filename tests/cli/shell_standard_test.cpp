@@ -113,3 +113,22 @@ TEST_F(ShellStandardTest, FilesAndCapture) {
 }
 
 }  // namespace
+
+// The shell's dialogs are prompts on the terminal that read standard input
+// through the same reader as readline; its host objects include the engine.
+TEST_F(ShellStandardTest, DialogsPromptOnTheTerminalAndTheEngineIsAnObject) {
+    const std::string prog = Write(
+        "d.clp",
+        "(printout t (input-query \"Person\" \"Name\" \"bob\") crlf)\n"
+        "(printout t (readline) crlf)\n"
+        "(printout t (message-dlg \"Sure?\" mtConfirmation \"[mbYes,mbNo]\") crlf)\n"
+        "(printout t (input-box \"\" \"Again\" \"x\") crlf)\n"
+        "(printout t (get-property (get-component) Name) crlf)\n");
+    TRun r = Shell("'" + prog + "'", "al\nnext line\nno\n");
+    std::string out = r.out;
+    std::erase(out, '\r');
+    EXPECT_EQ(out,
+              "Person\nName [bob]: al\nnext line\nConfirm: Sure?\n[Yes/No] mrNo\n"
+              "Again [x]: \nx\nEngine\n");  // end of input cancels: the default
+    EXPECT_EQ(r.status, 0);
+}
