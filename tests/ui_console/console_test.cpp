@@ -229,7 +229,7 @@ private slots:
         QVERIFY(pane.Action(A::caHalt)->isEnabled());
         QVERIFY(!pane.SubmitButton()->isEnabled());
         // The window's thread goes on: the print-out of the running rule arrives.
-        QTRY_VERIFY(pane.Output()->toPlainText().contains("spinning"));
+        QTRY_VERIFY(OutputLines(pane).contains("spinning"));
         QCOMPARE(done.count(), 0);
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(done.wait(10000));
@@ -245,7 +245,7 @@ private slots:
         auto dlg = std::make_unique<TAdvConsoleDlg>();
         QVERIFY(SubmitText(dlg->Pane(), "(defrule spin (go) => (while TRUE (printout t x crlf)))(assert (go))"));
         dlg->Pane().Action(A::caRun)->trigger();
-        QTRY_VERIFY(dlg->Pane().Output()->toPlainText().contains("x"));
+        QTRY_VERIFY(OutputLines(dlg->Pane()).contains("x"));
         dlg.reset();  // runs under the sanitizers in CI: nothing may reach the dead window
         QTest::qWait(20);
 
