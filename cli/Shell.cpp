@@ -111,6 +111,23 @@ TShell::TShell()
     e.OnReadLine = [this](TInferenceEngine&, const std::string&, std::string& text) {
         text = fStdinLexer->ReadLine();
     };
+    // Dialogs ask on standard output and read a line of standard input
+    // through the same reader as `readline`.
+    fDialogs = std::make_unique<TTextDialogs>(
+        [](const std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+        },
+        [this](std::string& line) {
+            const int c = fStdinLexer->GetChar();
+            if (c < 0) return false;
+            fStdinLexer->UngetChar(c);
+            line = fStdinLexer->ReadLine();
+            return true;
+        });
+    e.SetHostDialogs(fDialogs.get());
+    fHostObjects = std::make_unique<TBasicHostObjects>(e);
+    e.SetHostObjects(fHostObjects.get());
     e.OnReadToken = [this](TInferenceEngine&, const std::string&, IStreamToken& token) {
         token = fStdinLexer->ReadToken();
         // The line break after the last token of a line goes with it, so a

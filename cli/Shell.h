@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/BasicHostObjects.h"
 #include "core/InferenceEngine.h"
+#include "core/TextDialogs.h"
 #include "parser/ClipsLexer.h"
 
 namespace ie::cli {
@@ -47,6 +49,9 @@ private:
     std::unique_ptr<TStream> fStdin;
     std::unique_ptr<TIEClipsStream> fStdinLexer;
     std::unique_ptr<TInferenceEngine> fEngine;
+    // The dialogs as prompts on the terminal, and the host objects.
+    std::unique_ptr<TTextDialogs> fDialogs;
+    std::unique_ptr<TBasicHostObjects> fHostObjects;
     int fExitStatus = 0;
     bool fExitRequested = false;
     bool fKeepCrLf = false;

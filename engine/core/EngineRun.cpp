@@ -46,6 +46,7 @@ int TInferenceEngine::Run(int maxRules) {
             interrupted = true;
         } catch (...) {
             FreeActivation(a);
+            FreeRetiredRules();
             throw;
         }
         if (OnRuleFired) OnRuleFired(*this, rule);
@@ -57,11 +58,14 @@ int TInferenceEngine::Run(int maxRules) {
             if (fFacts.Count() > factMax) factMax = fFacts.Count();
             if (fAgenda.Count() > agendaMax) agendaMax = fAgenda.Count();
         }
-        TPatternMatchTerminalNode* node = a->Node();
+        // An activation its node let go (the rule was removed or compiled
+        // again while it fired) may point at a freed node.
+        TPatternMatchTerminalNode* node = a->Linked() ? a->Node() : nullptr;
         FreeActivation(a);
         // A one-shot rule fires once until the next reset: its other
         // activations go with its first firing.
         if (rule.OneShot() && node) node->RemoveAll();
+        if (!fRetiredRules.empty()) FreeRetiredRules();
         ++fired;
         if (interrupted) break;
     }

@@ -25,6 +25,7 @@
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
 #include "parser/StreamToken.h"
+#include "values/EnumSet.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -33,30 +34,13 @@ class TIEClipsParser;
 class TStream;
 class TIOStreams;
 class TEngineFuzzyParser;
+class IHostDialogs;
+class IHostObjects;
 
 enum class TDuplicateConstructs : uint8_t { dcOverwrite, dcIgnore, dcError };
 enum class TErrorHandling : uint8_t { ehRaiseImmediate, ehRaiseAllAtEnd };
 enum class TTypeCheck : uint8_t { tcStatic, tcDynamic };
 enum class TConstructWatch : uint8_t { cwActivation, cwFact, cwRule, cwCompilation, cwStatistics };
-
-// A small set over an enumeration (bit i for the value of ordinal i).
-template <class E>
-class TEnumSet {
-public:
-    constexpr TEnumSet() = default;
-    constexpr TEnumSet(std::initializer_list<E> items) {
-        for (E e : items) fBits |= 1u << unsigned(e);
-    }
-    constexpr bool Contains(E e) const { return (fBits >> unsigned(e)) & 1u; }
-    constexpr void Include(E e) { fBits |= 1u << unsigned(e); }
-    constexpr void Exclude(E e) { fBits &= ~(1u << unsigned(e)); }
-    constexpr bool Empty() const { return fBits == 0; }
-    constexpr uint32_t Bits() const { return fBits; }
-    constexpr bool operator==(const TEnumSet&) const = default;
-
-private:
-    uint32_t fBits = 0;
-};
 
 using TTypeChecks = TEnumSet<TTypeCheck>;
 using TConstructWatches = TEnumSet<TConstructWatch>;
@@ -110,6 +94,13 @@ public:
     void SetFuzzyEqualsThreshold(double t) noexcept { fFuzzyEqualsThreshold = t; }
     TFunctionPackages Packages() const noexcept { return fPackages; }
     void SetPackages(TFunctionPackages p);
+
+    // ---- the host (core/HostDialogs.h, core/HostObjects.h): set by the
+    // program that embeds the engine, not owned, nullptr when there is none
+    IHostDialogs* HostDialogs() const noexcept { return fHostDialogs; }
+    void SetHostDialogs(IHostDialogs* dialogs) noexcept { fHostDialogs = dialogs; }
+    IHostObjects* HostObjects() const noexcept { return fHostObjects; }
+    void SetHostObjects(IHostObjects* objects) noexcept { fHostObjects = objects; }
 
     // ---- generated symbols
     int32_t SymbolIndex() const noexcept override { return fSymbolIndex; }
@@ -378,6 +369,8 @@ private:
     // template and answers their printed texts.
     std::vector<std::string> RemoveRulesUsingTemplate(const TFactTemplate& tpl);
     void ResetRuleFiredFlags();
+    // Frees the removed rules whose firing has ended.
+    void FreeRetiredRules();
     void ClearRules();
 
     TFacts fFacts;
@@ -399,6 +392,7 @@ private:
     std::unique_ptr<TReteNetwork> fNetwork;
     TIEAgenda fAgenda;
     TGStringHashtable<TRule*> fRules;  // owns the rules
+    std::vector<std::unique_ptr<TRule>> fRetiredRules;  // removed while firing
     int32_t fRuleCounter = 0;
     TSearchStrategy fStrategy = TSearchStrategy::ssDepthFirst;
     std::unique_ptr<TIEPattern> fInitialFactPattern;
@@ -422,6 +416,8 @@ private:
     double fFuzzyEqualsThreshold = 0.01;
     int32_t fSymbolIndex = 1;
     bool fExitRequested = false;
+    IHostDialogs* fHostDialogs = nullptr;
+    IHostObjects* fHostObjects = nullptr;
 };
 
 }  // namespace ie

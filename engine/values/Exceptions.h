@@ -101,6 +101,13 @@ public:
     explicit EDivByZero(const std::string& msg) : std::runtime_error(msg) {}
 };
 
+// A financial function given an argument outside its domain; the message
+// names the function ("Invalid argument to FutureValue").
+class EInvalidArgument : public std::runtime_error {
+public:
+    explicit EInvalidArgument(const std::string& function) : std::runtime_error("Invalid argument to " + function) {}
+};
+
 class EInvalidOp : public std::runtime_error {
 public:
     EInvalidOp() : std::runtime_error("Invalid floating point operation") {}
