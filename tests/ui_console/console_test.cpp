@@ -31,6 +31,7 @@
 #include "ConstructEditorDlg.h"
 #include "EngineRunner.h"
 #include "IEConsoleDlg.h"
+#include "QtHostDialogs.h"
 #include "SyntaxHighlighter.h"
 #include "core/InferenceEngine.h"
 #include "values/Exceptions.h"
@@ -213,6 +214,37 @@ private slots:
         QVERIFY(SubmitText(pane, "(printout t (readline) crlf) (printout t after crlf)"));
         QVERIFY(messages.errors.isEmpty());
         QCOMPARE(OutputLines(pane).last(), QString("> (printout t (readline) crlf) (printout t after crlf)"));
+    }
+
+    void languageDialogsAreQtDialogsOnTheWindowsThread() {
+        TAdvConsoleDlg dlg;
+        TConsolePane& pane = dlg.Pane();
+        TQtHostDialogs& hooks = pane.HostDialogs();
+        QCOMPARE(dlg.Engine().HostDialogs(), &hooks);
+        QStringList asked;
+        bool onWindowThread = true;
+        hooks.AskLine = [&](const QString& caption, const QString& prompt, const QString& text) {
+            asked << caption + "|" + prompt + "|" + text;
+            onWindowThread &= QThread::currentThread() == qApp->thread();
+            return asked.size() == 1 ? QString("Ann") : QString();  // then cancelled
+        };
+        hooks.AskButton = [&](const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
+            asked << text + "|" + QString::number(int(kind)) + "|" + QString::number(buttons.Bits());
+            return buttons.Contains(TMsgDlgBtn::mbNo) ? TModalResult::mrNo : TModalResult::mrOk;
+        };
+        QVERIFY(SubmitText(pane,
+                           "(printout t (input-box \"Who\" \"Name?\" \"x\") crlf)"
+                           "(printout t (input-query \"Who\" \"Again?\" \"y\") crlf)"
+                           "(printout t (message-dlg \"Sure?\" mtConfirmation \"[mbYes,mbNo]\") crlf)"
+                           "(show-message \"Done\")"));
+        QVERIFY(onWindowThread);
+        QCOMPARE(asked.mid(0, 2), QStringList({"Who|Name?|x", "Who|Again?|y"}));
+        QCOMPARE(asked.size(), 4);
+        QVERIFY(asked[3].startsWith("Done|"));
+        const QStringList lines = OutputLines(pane);
+        QVERIFY(lines.contains("Ann"));
+        QVERIFY(lines.contains("FALSE"));
+        QVERIFY(lines.contains("mrNo"));
     }
 
     void aLongRunStaysResponsiveAndHalts() {

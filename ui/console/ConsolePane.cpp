@@ -21,6 +21,7 @@
 #include "ConstructEditorDlg.h"
 #include "EngineEvents.h"
 #include "EngineRunner.h"
+#include "QtHostDialogs.h"
 #include "SyntaxHighlighter.h"
 #include "core/InferenceEngine.h"
 #include "core/rete/ReteNetwork.h"
@@ -101,6 +102,9 @@ TConsolePane::TConsolePane(TInferenceEngine& engine, TEvents events, QWidget* pa
     CreateActions();
     connect(fRunner, &TEngineRunner::Started, this, &TConsolePane::UpdateActions);
     connect(fRunner, &TEngineRunner::Finished, this, &TConsolePane::OnFinished);
+    fHostDialogs = std::make_unique<TQtHostDialogs>(this, *fRunner);
+    fPreviousDialogs = fEngine->HostDialogs();
+    fEngine->SetHostDialogs(fHostDialogs.get());
     AttachEvents();
     RefillLists();
 }
@@ -113,14 +117,22 @@ void TConsolePane::Shutdown() {
     // The run first, then the handlers: no event reaches a window that goes.
     fRunner->Stop();
     DetachEvents(*fEngine);
+    if (fEngine->HostDialogs() == fHostDialogs.get()) fEngine->SetHostDialogs(fPreviousDialogs);
 }
 
 void TConsolePane::SetEngine(TInferenceEngine& engine) {
+    if (fEngine->HostDialogs() == fHostDialogs.get()) fEngine->SetHostDialogs(fPreviousDialogs);
     fEngine = &engine;
     delete fRunner;
     fRunner = new TEngineRunner(engine, this);
     connect(fRunner, &TEngineRunner::Started, this, &TConsolePane::UpdateActions);
     connect(fRunner, &TEngineRunner::Finished, this, &TConsolePane::OnFinished);
+    auto dialogs = std::make_unique<TQtHostDialogs>(this, *fRunner);
+    dialogs->AskLine = fHostDialogs->AskLine;
+    dialogs->AskButton = fHostDialogs->AskButton;
+    fHostDialogs = std::move(dialogs);
+    fPreviousDialogs = engine.HostDialogs();
+    engine.SetHostDialogs(fHostDialogs.get());
     fHasActivations = engine.Agenda().Count() > 0;
     UpdateActions();
 }

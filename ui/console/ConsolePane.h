@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ConsoleListModel.h"
@@ -28,12 +29,14 @@ class QLabel;
 
 namespace ie {
 class TInferenceEngine;
+class IHostDialogs;
 }
 
 namespace ie::console {
 
 class TConsoleInput;
 class TEngineRunner;
+class TQtHostDialogs;
 class TConstructEditorDlg;
 
 // The actions, in the order of the menus.
@@ -74,6 +77,8 @@ public:
     // A holder whose handlers are called after the pane's own (live dialog).
     void SetHolder(TInferenceEngine* holder) noexcept { fHolder = holder; }
     TEngineRunner& Runner() const noexcept { return *fRunner; }
+    // The engine's dialog hooks, as Qt dialogs of this window.
+    TQtHostDialogs& HostDialogs() const noexcept { return *fHostDialogs; }
 
     QAction* Action(TConsoleAction a) const { return fActions[size_t(a)]; }
     TConsoleListModel& Agenda() noexcept { return fLists[0]; }
@@ -155,6 +160,9 @@ private:
     TInferenceEngine* fHolder = nullptr;
     TEvents fEvents;
     TEngineRunner* fRunner;
+    std::unique_ptr<TQtHostDialogs> fHostDialogs;
+    // The hooks the engine had before the pane set its own (given back on leaving it).
+    IHostDialogs* fPreviousDialogs = nullptr;
     bool fShutDown = false;
     // The runner's posted work and the handlers check this before touching the pane.
     std::array<QAction*, size_t(TConsoleAction::caCount)> fActions{};
