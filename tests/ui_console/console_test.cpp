@@ -32,7 +32,9 @@
 #include "EngineRunner.h"
 #include "IEConsoleDlg.h"
 #include "QtHostDialogs.h"
+#include "QtHostObjects.h"
 #include "SyntaxHighlighter.h"
+#include "core/HostObjects.h"
 #include "core/InferenceEngine.h"
 #include "values/Exceptions.h"
 
@@ -245,6 +247,56 @@ private slots:
         QVERIFY(lines.contains("Ann"));
         QVERIFY(lines.contains("FALSE"));
         QVERIFY(lines.contains("mrNo"));
+    }
+
+    void hostObjectsAreQtObjectsWithTheConsoleAsOwner() {
+        TAdvConsoleDlg dlg;
+        IHostObjects* host = dlg.Engine().HostObjects();
+        QCOMPARE(host, static_cast<IHostObjects*>(&dlg.Pane().HostObjects()));
+        THostObject* owner = host->EngineOwner();
+        QVERIFY(owner);
+        QCOMPARE(QString::fromStdString(owner->ClassName()), QString("TAdvConsoleDlg"));
+        QVERIFY(owner->IsWindowedControl());
+
+        const THostClass* button = host->FindClass("qpushbutton");
+        QVERIFY(button);
+        QVERIFY(button->InheritsFrom(*host->FindClass("QWidget")));
+        THostObject* made = host->CreateComponent(*button, *owner, nullptr);
+        QCOMPARE(made->Owner(), owner);
+        THostProperty text;
+        QVERIFY(made->FindProperty("TEXT", text));
+        QCOMPARE(int(text.Kind), int(THostPropertyKind::hpkString));
+        made->SetProperty(text, std::string("Press"));
+        QCOMPARE(std::get<std::string>(made->GetProperty(text)), std::string("Press"));
+        THostProperty policy;
+        QVERIFY(made->FindProperty("focusPolicy", policy));
+        QCOMPARE(std::get<std::string>(made->GetProperty(policy)), std::string("StrongFocus"));
+        QVERIFY_THROWS_EXCEPTION(EIEException, made->SetProperty(policy, std::string("NoSuchPolicy")));
+
+        // A value holding the object holds nothing once it is destroyed.
+        IIEValue held = ValueFromHostValue(THostValue(made), THostPropertyKind::hpkObject);
+        QCOMPARE(held->RawObject(), static_cast<TIEObject*>(made));
+        host->DestroyObject(made);
+        QCOMPARE(int(held->DType()), int(TIEType::dtNone));
+        // The window and its own parts are not the language's to destroy.
+        QVERIFY_THROWS_EXCEPTION(EIEException, host->DestroyObject(owner));
+        QVERIFY_THROWS_EXCEPTION(EIEException, host->DestroyObject(host->EngineOwner()->Components().front()));
+
+        // From the engine's worker thread the calls run on the window's thread.
+        THostObject* action = host->CreateObject(*host->FindClass("QAction"));
+        int triggered = 0;
+        QSignalSpy done(&dlg.Pane().Runner(), &TEngineRunner::Finished);
+        std::string name;
+        dlg.Pane().Runner().Start([&] {
+            THostProperty objectName;
+            action->FindProperty("objectName", objectName);
+            action->SetProperty(objectName, std::string("fromWorker"));
+            name = std::get<std::string>(action->GetProperty(objectName));
+            if (action->ExecuteAction()) ++triggered;
+        });
+        QVERIFY(done.wait(10000));
+        QCOMPARE(name, std::string("fromWorker"));
+        QCOMPARE(triggered, 1);
     }
 
     void aLongRunStaysResponsiveAndHalts() {

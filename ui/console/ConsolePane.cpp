@@ -22,6 +22,7 @@
 #include "EngineEvents.h"
 #include "EngineRunner.h"
 #include "QtHostDialogs.h"
+#include "QtHostObjects.h"
 #include "SyntaxHighlighter.h"
 #include "core/InferenceEngine.h"
 #include "core/rete/ReteNetwork.h"
@@ -105,6 +106,9 @@ TConsolePane::TConsolePane(TInferenceEngine& engine, TEvents events, QWidget* pa
     fHostDialogs = std::make_unique<TQtHostDialogs>(this, *fRunner);
     fPreviousDialogs = fEngine->HostDialogs();
     fEngine->SetHostDialogs(fHostDialogs.get());
+    fHostObjects = std::make_unique<TQtHostObjects>(*fRunner, [this] { return static_cast<QObject*>(window()); });
+    fPreviousObjects = fEngine->HostObjects();
+    fEngine->SetHostObjects(fHostObjects.get());
     AttachEvents();
     RefillLists();
 }
@@ -118,10 +122,13 @@ void TConsolePane::Shutdown() {
     fRunner->Stop();
     DetachEvents(*fEngine);
     if (fEngine->HostDialogs() == fHostDialogs.get()) fEngine->SetHostDialogs(fPreviousDialogs);
+    if (fEngine->HostObjects() == fHostObjects.get()) fEngine->SetHostObjects(fPreviousObjects);
+    fHostObjects.reset();
 }
 
 void TConsolePane::SetEngine(TInferenceEngine& engine) {
     if (fEngine->HostDialogs() == fHostDialogs.get()) fEngine->SetHostDialogs(fPreviousDialogs);
+    if (fEngine->HostObjects() == fHostObjects.get()) fEngine->SetHostObjects(fPreviousObjects);
     fEngine = &engine;
     delete fRunner;
     fRunner = new TEngineRunner(engine, this);
@@ -133,6 +140,9 @@ void TConsolePane::SetEngine(TInferenceEngine& engine) {
     fHostDialogs = std::move(dialogs);
     fPreviousDialogs = engine.HostDialogs();
     engine.SetHostDialogs(fHostDialogs.get());
+    fHostObjects = std::make_unique<TQtHostObjects>(*fRunner, [this] { return static_cast<QObject*>(window()); });
+    fPreviousObjects = engine.HostObjects();
+    engine.SetHostObjects(fHostObjects.get());
     fHasActivations = engine.Agenda().Count() > 0;
     UpdateActions();
 }

@@ -30,6 +30,7 @@ class QLabel;
 namespace ie {
 class TInferenceEngine;
 class IHostDialogs;
+class IHostObjects;
 }
 
 namespace ie::console {
@@ -37,6 +38,7 @@ namespace ie::console {
 class TConsoleInput;
 class TEngineRunner;
 class TQtHostDialogs;
+class TQtHostObjects;
 class TConstructEditorDlg;
 
 // The actions, in the order of the menus.
@@ -79,6 +81,8 @@ public:
     TEngineRunner& Runner() const noexcept { return *fRunner; }
     // The engine's dialog hooks, as Qt dialogs of this window.
     TQtHostDialogs& HostDialogs() const noexcept { return *fHostDialogs; }
+    // The object package's model over Qt objects, the window as the engine's owner.
+    TQtHostObjects& HostObjects() const noexcept { return *fHostObjects; }
 
     QAction* Action(TConsoleAction a) const { return fActions[size_t(a)]; }
     TConsoleListModel& Agenda() noexcept { return fLists[0]; }
@@ -163,6 +167,8 @@ private:
     std::unique_ptr<TQtHostDialogs> fHostDialogs;
     // The hooks the engine had before the pane set its own (given back on leaving it).
     IHostDialogs* fPreviousDialogs = nullptr;
+    std::unique_ptr<TQtHostObjects> fHostObjects;
+    IHostObjects* fPreviousObjects = nullptr;
     bool fShutDown = false;
     // The runner's posted work and the handlers check this before touching the pane.
     std::array<QAction*, size_t(TConsoleAction::caCount)> fActions{};

@@ -114,4 +114,23 @@ std::optional<QString> TEngineRunner::Ask(std::function<std::optional<QString>()
     return answer->value;
 }
 
+void TEngineRunner::Call(const std::function<void()>& fn) {
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    // The error travels back as shared state too.
+    auto error = std::make_shared<std::exception_ptr>();
+    const std::optional<QString> done = Ask([fn, error]() -> std::optional<QString> {
+        try {
+            fn();
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        return QString();
+    });
+    if (!done) throw EAbort();
+    if (*error) std::rethrow_exception(*error);
+}
+
 }  // namespace ie::console

@@ -48,6 +48,10 @@ public:
     // From the engine's thread: runs fn on the window's thread and waits for
     // its answer (directly when called there); nullopt when stopped meanwhile.
     std::optional<QString> Ask(std::function<std::optional<QString>()> fn);
+    // From the engine's thread: runs fn on the window's thread and waits;
+    // a stopped runner raises the silent abort instead. fn's exceptions
+    // reach the caller.
+    void Call(const std::function<void()>& fn);
 
 signals:
     void Started();
