@@ -21,8 +21,8 @@ namespace ie::console {
 
 class TEngineRunner;
 
+// A QObject only as the context of its connections (no signals or slots).
 class TQtHostObjects : public QObject, public IHostObjects {
-    Q_OBJECT
 public:
     // `owner` answers the engine's owner component (the console window).
     TQtHostObjects(TEngineRunner& runner, std::function<QObject*()> owner);
