@@ -4,6 +4,8 @@
 
 #include "core/InferenceEngine.h"
 #include "core/rete/ReteNodes.h"
+#include "functions/HaltRequest.h"
+#include "values/Exceptions.h"
 #include "values/Format.h"
 
 namespace ie {
@@ -23,17 +25,25 @@ int TInferenceEngine::Run(int maxRules) {
     int fired = 0;
     double factSum = 0, agendaSum = 0;
     int factMax = fFacts.Count(), agendaMax = fAgenda.Count();
-    fHalt = false;
+    fHalt.store(false, std::memory_order_relaxed);
+    THaltRequestScope haltScope(fHaltRequest);
 
-    while (!fAgenda.Empty() && !fHalt && fired < maxRules) {
+    while (!fAgenda.Empty() && !fHalt.load(std::memory_order_relaxed) &&
+           !fHaltRequest.load(std::memory_order_relaxed) && fired < maxRules) {
         TActivation* a = fAgenda.ActivationAt(0);
         TRule& rule = *a->Rule();
         if (fWatch.Contains(TConstructWatch::cwRule) && OnPrintOut)
             PrintOut("", "FIRE " + std::to_string(fired) + " " + rule.RuleName() + " " +
                              FactListText(a->Token().Get()) + "\r\n");
         fFiring = a;
+        bool interrupted = false;
         try {
             a->Fire();
+        } catch (const EInterrupt&) {
+            // A halt request ended the actions: the firing counts and its
+            // activation leaves the agenda the ordinary way, so the lists
+            // that follow the agenda stay in step; then the run ends.
+            interrupted = true;
         } catch (...) {
             FreeActivation(a);
             FreeRetiredRules();
@@ -57,6 +67,7 @@ int TInferenceEngine::Run(int maxRules) {
         if (rule.OneShot() && node) node->RemoveAll();
         if (!fRetiredRules.empty()) FreeRetiredRules();
         ++fired;
+        if (interrupted) break;
     }
 
     if (stats && fired > 0 && OnPrintOut) {

@@ -3,6 +3,7 @@
 // templates, rules, network and agenda) and routes its input and output.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -185,7 +186,19 @@ public:
     // Fires activations until the agenda is empty, the limit is reached or
     // Halt is called; answers the number of rules fired.
     int Run(int maxRules = 2147483647);
-    void Halt() noexcept { fHalt = true; }
+    // Sets the halt flag: the run loop ends before the next firing. Safe to
+    // call from another thread.
+    void Halt() noexcept { fHalt.store(true, std::memory_order_relaxed); }
+    // A halt from outside (Ctrl-C, a Halt button), safe to call from any
+    // thread or a signal handler: the run loop ends before the next firing
+    // and the evaluation under way (a rule's actions, a command) ends at its
+    // next function call or loop turn. An interrupted run ends as a halted
+    // one (its statistics and OnEndInference); the rest of the text being
+    // parsed is dropped silently. The request holds until ClearHaltRequest,
+    // which the host calls before its next command.
+    void RequestHalt() noexcept { fHaltRequest.store(true, std::memory_order_relaxed); }
+    void ClearHaltRequest() noexcept { fHaltRequest.store(false, std::memory_order_relaxed); }
+    bool HaltRequested() const noexcept { return fHaltRequest.load(std::memory_order_relaxed); }
     int Step() { return Run(1); }
     TSearchStrategy Strategy() const noexcept override { return fStrategy; }
     // Files every activation again by the new strategy, in the old order.
@@ -416,7 +429,8 @@ private:
     IFactTemplate fPlaceholderTemplate;
     TRef<TFact> fPlaceholderFact;
     bool fDestroying = false;
-    bool fHalt = false;
+    std::atomic<bool> fHalt{false};
+    std::atomic<bool> fHaltRequest{false};
     // Rules and matching.
     std::unique_ptr<TReteNetwork> fNetwork;
     TIEAgenda fAgenda;

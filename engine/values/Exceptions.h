@@ -72,6 +72,14 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// A halt request from outside (Ctrl-C, a Halt button) ends the evaluation
+// under way. A silent abort, so every handler that lets the abort pass lets
+// this pass as well; the run loop ends on it as on a halt.
+class EInterrupt : public EAbort {
+public:
+    const char* what() const noexcept override { return "Operation halted"; }
+};
+
 class EStreamError : public std::runtime_error {
 public:
     explicit EStreamError(const std::string& msg) : std::runtime_error(msg) {}
