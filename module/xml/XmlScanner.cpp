@@ -26,19 +26,21 @@ std::string_view TrimBlanks(std::string_view s) {
 }  // namespace
 
 std::string Normalise(std::string_view text) {
-    std::string cur(text);
+    // Stripping the ends until neither blanks nor line breaks remain there,
+    // then collapsing inner runs, gives what repeating the steps gives, in
+    // one pass over the text.
     for (;;) {
-        std::string_view s = TrimBlanks(cur);
-        std::string next;
-        next.reserve(s.size());
-        for (size_t i = 0; i < s.size(); ++i)
-            if (!(s[i] == ' ' && i > 0 && s[i - 1] == ' ')) next += s[i];
-        std::string_view n = next;
-        n.remove_prefix(LineBreakAtStart(n));
-        n.remove_suffix(LineBreakAtEnd(n));
-        if (n.size() == cur.size()) return cur;  // every step only removes
-        cur = std::string(n);
+        const size_t before = text.size();
+        text = TrimBlanks(text);
+        text.remove_prefix(LineBreakAtStart(text));
+        text.remove_suffix(LineBreakAtEnd(text));
+        if (text.size() == before) break;
     }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == ' ' && i > 0 && text[i - 1] == ' ')) out += text[i];
+    return out;
 }
 
 std::string_view TrimContentLeading(std::string_view text) {
