@@ -7,6 +7,7 @@
 #include "forms/MainForm.h"
 #include "program/Program.h"
 #include "program/Switches.h"
+#include "program/TerminationSignals.h"
 #include "program/WindowLauncher.h"
 #include "program/WindowSetup.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("RI_Vador");
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterLauncherWindows();
+    QuitOnTerminationSignals(&app, [] { QApplication::quit(); });
 
     const TSwitches switches = ParseSwitches(QApplication::arguments());
     auto* program = TProgram::New<TVXProgramLogic>();

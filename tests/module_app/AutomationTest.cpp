@@ -21,7 +21,7 @@ using namespace ie;
 namespace {
 
 // Keeps every message the program object writes, formatted.
-class TRecordingTarget : public TProgramLogTarget {
+class TRecordingTarget : public TLogDocument {
 public:
     int AddMessage(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
                    const std::string& text) override {
@@ -39,7 +39,8 @@ class AutomationTest : public QObject {
 
 private:
     TVXProgramLogic* fProgram = nullptr;
-    TRecordingTarget fLog;
+    TRef<TRecordingTarget> fLogRef = MakeRef<TRecordingTarget>();
+    TRecordingTarget& fLog = *fLogRef;
     TAutomationServer* fServer = nullptr;
     QWidget* fMain = nullptr;
     QProcess fClient;
@@ -91,7 +92,7 @@ private slots:
             });
         }
         fProgram = TProgram::New<TVXProgramLogic>("/opt/ri/RI_Vador");
-        fProgram->AttachLogTarget(&fLog);
+        fProgram->AttachLogTarget(fLogRef);
         QVERIFY(fProgram->StartObjects());
         fMain = new QWidget;
         fMain->show();

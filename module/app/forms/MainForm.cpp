@@ -73,15 +73,19 @@ TfmMain::TfmMain(QWidget* parent) : TVelFormMain(parent) {
         fLogs->Show();
         // From here the program object's messages reach the log documents
         // too, with those it logged before the form existed.
-        if (program) program->AttachLogTarget(fLogs.get());
+        if (program) program->AttachLogTarget(fLogs);
     }
     if (!FolderWritable(paths.Configs))
         AddToLog(TLogGroupMessage::lgSetup, TLogTypeMessage::ltWarning, {paths.Configs},
                  "Папка конфигурации недоступна для записи: \"%s\"");
 
-    // SEAM(kb): the knowledge-base source (left uninitialised in a normal
-    // run) is created here on paths.DataBase + "RI_Vador.mdb" once the
-    // knowledge-base library is part of the build.
+    // The knowledge-base source; a normal run leaves it uninitialised, so no
+    // database is opened.
+    fKnowledgeBase = MakeRef<kb::TAISourceAdo>(
+        paths.DataBase + "RI_Vador.mdb",
+        [this](TLogGroupMessage g, TLogTypeMessage t, const std::string& text, const TLogArgs& args) {
+            return AddToLog(g, t, args, text);
+        });
 
     AddToLog("Проверка наличия необходимых типов");
     AddToLog("Проверка наличия необходимых типов выполнена");
@@ -101,7 +105,14 @@ TfmMain::~TfmMain() {
     delete fTray;
     fTray = nullptr;
     fModalLogic.reset();
-    if (TProgram* program = TProgram::Instance()) program->DetachLogTarget(fLogs.get());
+    if (fKnowledgeBase) {
+        try {
+            fKnowledgeBase->Finalize();
+        } catch (...) {
+        }
+        fKnowledgeBase = nullptr;
+    }
+    if (TProgram* program = TProgram::Instance()) program->DetachLogTarget(fLogs.Get());
     CloseConfig();
     if (MainFormWindow() == this) SetMainFormWindow(nullptr);
 }
@@ -124,8 +135,5 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     emit Closed();
 }
 
-std::unique_ptr<TFormLogs> TfmMain::CreateLogDocuments(const IVelXmlNode1& logsNode) {
-    return TVelFormMain::CreateLogDocuments(logsNode);
-}
 
 }  // namespace ie

@@ -3,6 +3,7 @@
 // modal-logic object and the notification-area icon.
 #pragma once
 
+#include "AISourceAdo.h"
 #include "ModalLogic.h"
 #include "forms/TrayIcon.h"
 #include "forms/VelForm.h"
@@ -19,6 +20,7 @@ public:
     ~TfmMain() override;
 
     TModalLogic* ModalLogic() const { return fModalLogic.get(); }
+    kb::TAISourceAdo* KnowledgeBase() const { return fKnowledgeBase.Get(); }
     TTrayIcon* TrayIcon() const { return fTray; }
     QPlainTextEdit* Memo() const { return fMemo; }
     QPushButton* Button(const QString& caption) const;
@@ -33,11 +35,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    std::unique_ptr<TFormLogs> CreateLogDocuments(const IVelXmlNode1& logsNode) override;
 
 private:
     QPlainTextEdit* fMemo;
     std::unique_ptr<TModalLogic> fModalLogic;
+    TRef<kb::TAISourceAdo> fKnowledgeBase;
     TTrayIcon* fTray = nullptr;
 };
 

@@ -123,7 +123,7 @@ void TVelFormMain::CloseConfig() {
             fLogs->Close();
         } catch (...) {
         }
-        fLogs.reset();
+        fLogs = nullptr;
     }
     SavePosition();
     if (fConfig) {
@@ -136,8 +136,12 @@ void TVelFormMain::CloseConfig() {
     fNode = nullptr;
 }
 
-std::unique_ptr<TFormLogs> TVelFormMain::CreateLogDocuments(const IVelXmlNode1&) {
-    return nullptr;
+ILogDocumentsAll TVelFormMain::CreateLogDocuments(const IVelXmlNode1& logsNode) {
+    ILogDocumentsAll logs = MakeRef<TLogDocumentsAll>();
+    const TProgram* program = TProgram::Instance();
+    logs->CreateTargets(logsNode, LogName, LogID, LogFilePath, LogTypeSet,
+                        program ? program->ExePath() : std::string());
+    return logs;
 }
 
 }  // namespace ie

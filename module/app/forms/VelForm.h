@@ -3,6 +3,7 @@
 // (the main form's configuration file and log documents).
 #pragma once
 
+#include "log/LogDocumentsAll.h"
 #include "log/LogMessage.h"
 #include "program/Program.h"
 #include "xml/XmlDocument.h"
@@ -11,14 +12,6 @@
 #include <memory>
 
 namespace ie {
-
-// The form's log documents as the form sees them: messages, showing the
-// log window, closing.
-class TFormLogs : public TProgramLogTarget {
-public:
-    virtual void Show() = 0;
-    virtual void Close() = 0;
-};
 
 class TVelForm : public QMainWindow {
     Q_OBJECT
@@ -50,11 +43,11 @@ public:
 
     const IVelXmlNode1& ConfigNode() const { return fNode; }
     void SetConfigNode(IVelXmlNode1 node) { fNode = std::move(node); }
-    TFormLogs* LogDocuments() const { return fLogs.get(); }
+    const ILogDocumentsAll& LogDocuments() const { return fLogs; }
 
 protected:
     IVelXmlNode1 fNode;
-    std::unique_ptr<TFormLogs> fLogs;
+    ILogDocumentsAll fLogs;
 };
 
 class TVelFormMain : public TVelForm {
@@ -79,8 +72,8 @@ public:
 
 protected:
     // Makes the log documents from the "Logs" element (none when the form
-    // has no element); see LogDocumentsFactory.
-    virtual std::unique_ptr<TFormLogs> CreateLogDocuments(const IVelXmlNode1& logsNode);
+    // has no element) and the form's log settings.
+    virtual ILogDocumentsAll CreateLogDocuments(const IVelXmlNode1& logsNode);
 
 private:
     IVelXmlDocument1 fConfig;

@@ -24,10 +24,12 @@ TProgram::TProgram(const std::string& exePath) : fStartTime(std::chrono::system_
     fModuleName2 = fModuleName;
     (void)fValue;
     fInstance = this;
+    SetProgramLog(this);
 }
 
 TProgram::~TProgram() {
     if (fInstance == this) fInstance = nullptr;
+    if (ProgramLog() == this) SetProgramLog(nullptr);
 }
 
 bool TProgram::AddToLog(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
@@ -44,11 +46,19 @@ int TProgram::WriteToLog(TLogGroupMessage group, TLogTypeMessage type, const TLo
         }
         return -1;
     }
+    if (fWriting) return -1;
+    fWriting = true;
+    int written = -1;
     try {
-        return fLogTarget->AddMessage(group, type, args, text);
+        written = fLogTarget->AddMessage(group, type, args, text);
     } catch (...) {
-        return -1;
     }
+    fWriting = false;
+    return written;
+}
+
+void TProgram::ShowLog() {
+    if (fLogTarget) fLogTarget->Show();
 }
 
 void TProgram::CreateResources() { fLogLock = std::make_unique<std::recursive_mutex>(); }
@@ -56,6 +66,10 @@ void TProgram::CreateResources() { fLogLock = std::make_unique<std::recursive_mu
 void TProgram::DestroyResources() { fLogLock.reset(); }
 
 bool TProgram::StopLog() {
+    // The target is the main form's log documents: the form closes them
+    // when it goes, after the program object has stopped.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (fLogLock) lock = std::unique_lock(*fLogLock);
     fLogTarget = nullptr;
     return true;
 }
@@ -64,6 +78,7 @@ void TProgram::FreeProgram(TProgram* program) {
     if (!program) return;
     program->DestroyResources();
     if (fInstance == program) fInstance = nullptr;
+    if (ProgramLog() == program) SetProgramLog(nullptr);
     delete program;
 }
 
@@ -88,7 +103,7 @@ bool TProgram::Stop() {
     return objects && log;
 }
 
-void TProgram::AttachLogTarget(TProgramLogTarget* target) {
+void TProgram::AttachLogTarget(const ILogDocument& target) {
     std::unique_lock<std::recursive_mutex> lock;
     if (fLogLock) lock = std::unique_lock(*fLogLock);
     fLogTarget = target;
@@ -99,10 +114,10 @@ void TProgram::AttachLogTarget(TProgramLogTarget* target) {
     for (const TPending& p : pending) WriteToLog(p.Group, p.Type, p.Args, p.Text);
 }
 
-void TProgram::DetachLogTarget(TProgramLogTarget* target) {
+void TProgram::DetachLogTarget(const TLogDocument* target) {
     std::unique_lock<std::recursive_mutex> lock;
     if (fLogLock) lock = std::unique_lock(*fLogLock);
-    if (fLogTarget == target) fLogTarget = nullptr;
+    if (fLogTarget.Get() == target) fLogTarget = nullptr;
 }
 
 // ---- TVXProgram

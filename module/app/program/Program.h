@@ -4,7 +4,9 @@
 // interface descriptions, TVXProgramLogic adds the window launcher.
 #pragma once
 
+#include "log/LogDocument.h"
 #include "log/LogMessage.h"
+#include "log/LogProgram.h"
 
 #include <QString>
 #include <chrono>
@@ -19,16 +21,7 @@ namespace ie {
 class TVXCoreClient;
 class TOrbisLauncher;
 
-// Where the program object's messages go once attached (the main form's log
-// documents). Answers a negative number when nothing was written.
-class TProgramLogTarget {
-public:
-    virtual ~TProgramLogTarget() = default;
-    virtual int AddMessage(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
-                           const std::string& text) = 0;
-};
-
-class TProgram {
+class TProgram : public IProgramLog {
 public:
     // Records the executable's path (this process's when empty) and names.
     // Use New, which also creates the resources.
@@ -48,8 +41,8 @@ public:
     // The process-wide program object, or none.
     static TProgram* Instance() { return fInstance; }
 
-    virtual bool AddToLog(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
-                          const std::string& text);
+    bool AddToLog(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
+                  const std::string& text) override;
     bool AddToLog(const std::string& text) {
         return AddToLog(TLogGroupMessage::lgGeneral, TLogTypeMessage::ltInformation, {}, text);
     }
@@ -67,18 +60,20 @@ public:
     virtual bool CanStop() { return true; }
     // Destroys the resources, clears the process-wide reference, frees.
     static void FreeProgram(TProgram* program);
-    virtual int AddToLogSafe(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
-                             const std::string& text);
+    int AddToLogSafe(TLogGroupMessage group, TLogTypeMessage type, const TLogArgs& args,
+                     const std::string& text) override;
+    // Shows the attached log target.
+    void ShowLog() override;
 
     bool Start();
     bool Stop();
 
-    // Attaches the log target (not owned). Messages logged while no target
-    // was attached are kept (up to a bound) and written to the first one
-    // attached, so start-up lines logged before the log documents exist
-    // still reach them.
-    void AttachLogTarget(TProgramLogTarget* target);
-    void DetachLogTarget(TProgramLogTarget* target);
+    // Attaches the log target (the main form's log documents). Messages
+    // logged while no target was attached are kept (up to a bound) and
+    // written to the first one attached, so start-up lines logged before the
+    // log documents exist still reach them.
+    void AttachLogTarget(const ILogDocument& target);
+    void DetachLogTarget(const TLogDocument* target);
 
     const std::string& ExePath() const { return fExePath; }
     const std::string& ExeName() const { return fExeName; }
@@ -103,7 +98,8 @@ private:
     std::string fModuleName, fModuleName2;
     int fValue = 1000;
     std::chrono::system_clock::time_point fStartTime;
-    TProgramLogTarget* fLogTarget = nullptr;
+    ILogDocument fLogTarget;
+    bool fWriting = false;  // a target that leads back here writes nothing
     std::deque<TPending> fPending;
     bool fWasAttached = false;
 };
