@@ -1,5 +1,6 @@
 #include "demos/DemoForm.h"
 
+#include "core/Fact.h"
 #include "core/InferenceEngine.h"
 
 #include <QCloseEvent>
@@ -117,8 +118,7 @@ QLineEdit* TfmDemo::Input(const QString& name) const {
 
 void TfmDemo::Print(const std::string& text) {
     std::lock_guard lock(fLock);
-    if (fCapture) fCaptured += text;
-    else fPending += text;
+    fPending += text;
 }
 
 void TfmDemo::FlushPrintOut() {
@@ -137,23 +137,8 @@ void TfmDemo::FlushPrintOut() {
 void TfmDemo::ShowFacts() {
     fFacts->clear();
     if (!fEngine) return;
-    {
-        std::lock_guard lock(fLock);
-        fCapture = true;
-        fCaptured.clear();
-    }
-    try {
-        fEngine->ParseString("(facts)");
-    } catch (const std::exception&) {
-    }
-    std::string captured;
-    {
-        std::lock_guard lock(fLock);
-        fCapture = false;
-        captured.swap(fCaptured);
-    }
-    for (const QString& line : QString::fromStdString(captured).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts))
-        fFacts->addItem(line);
+    for (const TRef<TFact>& fact : fEngine->Facts().Items())
+        fFacts->addItem(QString::fromStdString(fact->PrintForm(true)));
 }
 
 bool TfmDemo::Reset() {

@@ -59,8 +59,6 @@ private:
     std::thread fWorker;
     std::mutex fLock;          // guards fPending while a worker prints
     std::string fPending;
-    bool fCapture = false;     // print-out goes to fCaptured (facts listing)
-    std::string fCaptured;
     QTimer fFlush;
     QPlainTextEdit* fOutput;
     QListWidget* fFacts;
