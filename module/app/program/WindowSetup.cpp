@@ -23,8 +23,8 @@ namespace ie {
 
 void RegisterLauncherWindows() {
 #ifdef IE_HAVE_CONSOLE
-    SetOrbisWindowFactory(TOrbisWindow::owConsoleEditor, [] { return new TAdvConsoleDlg(); });
-    SetOrbisWindowFactory(TOrbisWindow::owConsoleMain, [] { return new TfmConsoleMain(); });
+    SetOrbisWindowFactory(TOrbisWindow::owConsoleEditor, [] { return new console::TAdvConsoleDlg(); });
+    SetOrbisWindowFactory(TOrbisWindow::owConsoleMain, [] { return new console::TfmConsoleMain(); });
 #else
     const QString why = "The console windows are not part of this build yet.";
     SetOrbisWindowUnavailable(TOrbisWindow::owConsoleEditor, why);
