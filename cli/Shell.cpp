@@ -2,11 +2,14 @@
 
 #include <readline/history.h>
 #include <readline/readline.h>
+#include <sys/select.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -23,6 +26,49 @@ namespace {
 
 // Standard input as a byte stream. A read answers what one read(2) gives (a
 // line on a terminal), so the lexer never waits for more than it needs.
+// Ctrl-C. The handler only touches lock-free atomics and the engine's halt
+// request (itself an atomic): while a command runs, the first Ctrl-C asks
+// the engine to halt and a second within a second ends the shell; at the
+// prompt it is noted for the prompt loop, which discards the line.
+std::atomic<TInferenceEngine*> gEngine{nullptr};
+std::atomic<bool> gBusy{false};           // a command is running
+std::atomic<bool> gHaltedByUser{false};   // Ctrl-C halted the last command
+std::atomic<bool> gPromptInterrupt{false};
+std::atomic<int64_t> gLastHaltNs{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);  // async-signal-safe
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+extern "C" void OnInterruptSignal(int) {
+    // A second Ctrl-C within a second of one that halted a command ends the
+    // shell, whether the halt has already taken effect or not.
+    const int64_t now = MonotonicNs(), last = gLastHaltNs.load();
+    if (last != 0 && now - last < 1000000000) {
+        static const char nl = '\n';
+        (void)!::write(STDERR_FILENO, &nl, 1);
+        ::_exit(130);
+    }
+    if (!gBusy.load()) {
+        gPromptInterrupt.store(true);
+        return;
+    }
+    gLastHaltNs.store(now);
+    gHaltedByUser.store(true);
+    if (TInferenceEngine* e = gEngine.load()) e->RequestHalt();
+}
+
+void InstallInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterruptSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a read of standard input returns EINTR
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 class TStdinStream : public TStream {
 public:
     int64_t Read(void* buffer, int64_t count) override {
@@ -34,6 +80,9 @@ public:
                 return n;
             }
             if (errno != EINTR) return 0;
+            // Ctrl-C while `read` waits ends the command like any halt.
+            TInferenceEngine* e = gEngine.load();
+            if (e && e->HaltRequested()) throw EInterrupt();
         }
     }
     int64_t Write(const void*, int64_t) override { return 0; }
@@ -58,12 +107,27 @@ TShell::TShell()
     e.SetFuzzyEqualsThreshold(0.01);
     // The consoles' engines carry the function that shows a rule's partial matches.
     IUserFunction(new TMatchesFunction(e))->AddReasoner(&e);
-    e.OnPrintOut = [](TInferenceEngine&, const std::string&, const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-    };
+    e.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& text) { WritePrintOut(text); };
     e.OnReadLine = [this](TInferenceEngine&, const std::string&, std::string& text) {
         text = fStdinLexer->ReadLine();
     };
+    // Dialogs ask on standard output and read a line of standard input
+    // through the same reader as `readline`.
+    fDialogs = std::make_unique<TTextDialogs>(
+        [](const std::string& text) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+        },
+        [this](std::string& line) {
+            const int c = fStdinLexer->GetChar();
+            if (c < 0) return false;
+            fStdinLexer->UngetChar(c);
+            line = fStdinLexer->ReadLine();
+            return true;
+        });
+    e.SetHostDialogs(fDialogs.get());
+    fHostObjects = std::make_unique<TBasicHostObjects>(e);
+    e.SetHostObjects(fHostObjects.get());
     e.OnReadToken = [this](TInferenceEngine&, const std::string&, IStreamToken& token) {
         token = fStdinLexer->ReadToken();
         // The line break after the last token of a line goes with it, so a
@@ -72,6 +136,47 @@ TShell::TShell()
         const std::string& taken = fStdinLexer->PendingWhiteSpace();
         if (taken.find_first_of("\r\n") == std::string::npos) fStdinLexer->SkipToLineEnd();
     };
+    gEngine.store(fEngine.get());
+    InstallInterruptHandler();
+}
+
+TShell::~TShell() {
+    signal(SIGINT, SIG_DFL);
+    gEngine.store(nullptr);
+}
+
+bool TShell::Interrupted() const noexcept { return gHaltedByUser.load(); }
+
+// The engine ends lines with CR LF; a Linux tool's output ends them with LF.
+void TShell::WritePrintOut(const std::string& text) {
+    if (fKeepCrLf) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + 1);
+    size_t i = 0;
+    if (fHeldCr) {
+        fHeldCr = false;
+        if (text.empty() || text[0] != '\n') out += '\r';
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 == text.size()) {
+                fHeldCr = true;
+                break;
+            }
+            if (text[i + 1] == '\n') continue;
+        }
+        out += c;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void TShell::FlushPrintOut() {
+    if (fHeldCr) std::fputc('\r', stdout);
+    fHeldCr = false;
 }
 
 bool TShell::AddWatch(const std::string& name) {
@@ -91,8 +196,16 @@ bool TShell::AddWatch(const std::string& name) {
 }
 
 void TShell::Submit(const std::string& text) {
+    fEngine->ClearHaltRequest();
+    gHaltedByUser.store(false);
+    gBusy.store(true);
+    struct TIdle {
+        ~TIdle() { gBusy.store(false); }
+    } idle;
     try {
         fEngine->ParseString(text);
+    } catch (const EInterrupt&) {
+        // Halted by Ctrl-C: the engine is consistent, the command is over.
     } catch (const EAbort&) {
         fExitRequested = true;
     } catch (const std::exception& e) {
@@ -106,6 +219,7 @@ void TShell::Submit(const std::string& text) {
 }
 
 void TShell::Quit() {
+    FlushPrintOut();
     try {
         fEngine->IOStreams().DribbleOff();
         fEngine->IOStreams().Clear();
@@ -116,7 +230,7 @@ void TShell::Quit() {
     std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(fExitStatus);
+    std::_Exit(gHaltedByUser.load() ? 130 : fExitStatus);
 }
 
 void TShell::RunFile(const std::string& fileName) {
@@ -131,20 +245,80 @@ void TShell::RunFile(const std::string& fileName) {
     Submit(all.str());
 }
 
+namespace {
+
+// The line readline's callback interface hands over (it calls back from
+// inside rl_callback_read_char).
+struct TLineSlot {
+    bool ready = false;
+    bool eof = false;
+    std::string text;
+} gLine;
+
+extern "C" void OnLineRead(char* line) {
+    gLine.ready = true;
+    gLine.eof = line == nullptr;
+    gLine.text = line ? line : "";
+    std::free(line);
+    // The command runs with the terminal as readline found it (so `read`
+    // and Ctrl-C behave as outside the prompt); the next prompt installs
+    // the handler again.
+    rl_callback_handler_remove();
+}
+
+}  // namespace
+
 int TShell::Interactive() {
     std::string historyFile;
     if (const char* home = std::getenv("HOME")) historyFile = std::string(home) + "/.ie_history";
     using_history();
     // append_history needs the file: create it on the first session.
     if (!historyFile.empty() && read_history(historyFile.c_str()) != 0) write_history(historyFile.c_str());
+    // Ctrl-C is ours: readline's own handler would re-raise it.
+    rl_catch_signals = 0;
 
     std::string pending;
+    bool prompting = false;
     for (;;) {
-        char* line = readline(pending.empty() ? "ie> " : "... ");
-        if (!line) break;  // end of input
-        std::string text = line;
-        std::free(line);
-        pending += pending.empty() ? text : "\n" + text;
+        if (!prompting) {
+            rl_callback_handler_install(pending.empty() ? "ie> " : "... ", OnLineRead);
+            prompting = true;
+        }
+        fd_set in;
+        FD_ZERO(&in);
+        FD_SET(STDIN_FILENO, &in);
+        // Ctrl-C is blocked between the check and the wait, and let through
+        // only while waiting, so none slips by unnoticed.
+        sigset_t blocked, open;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigprocmask(SIG_BLOCK, &blocked, &open);
+        int ready = -1;
+        if (!gPromptInterrupt.load()) ready = ::pselect(STDIN_FILENO + 1, &in, nullptr, nullptr, nullptr, &open);
+        else errno = EINTR;
+        sigprocmask(SIG_SETMASK, &open, nullptr);
+        if (gPromptInterrupt.exchange(false)) {
+            // Ctrl-C at the prompt: the line being typed (and any unfinished
+            // command before it) is dropped and a fresh prompt shown.
+            rl_replace_line("", 1);
+            rl_point = rl_mark = 0;
+            rl_callback_handler_remove();
+            prompting = false;
+            std::fputs("\n", stdout);
+            std::fflush(stdout);
+            pending.clear();
+            continue;
+        }
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        rl_callback_read_char();
+        if (!gLine.ready) continue;
+        gLine.ready = false;
+        prompting = false;
+        if (gLine.eof) break;  // end of input
+        pending += pending.empty() ? gLine.text : "\n" + gLine.text;
         if (!IsCompleteInput(pending)) continue;
         std::string command = pending;
         pending.clear();
@@ -155,9 +329,15 @@ int TShell::Interactive() {
         }
         int before = fExitStatus;
         Submit(command);
+        FlushPrintOut();
+        if (gHaltedByUser.load()) {
+            std::fflush(stdout);
+            std::fputs("\n", stderr);  // after the terminal's "^C"
+        }
         fExitStatus = before;  // errors at the prompt are shown, the session goes on
         if (ExitRequested()) break;
     }
+    if (prompting) rl_callback_handler_remove();
     if (!historyFile.empty()) write_history(historyFile.c_str());
     std::printf("\n");
     return 0;

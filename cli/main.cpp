@@ -18,11 +18,14 @@ namespace {
 
 void Usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: ie [--watch NAME]... [-e TEXT]... [FILE]...\n"
+                 "usage: ie [--watch NAME]... [--crlf] [-e TEXT]... [FILE]...\n"
+                 "       ie --version\n"
                  "  Runs each FILE (construct and command text) in one engine, then each\n"
                  "  TEXT given with -e. Without files or -e: an interactive prompt on a\n"
                  "  terminal, or the text read from standard input otherwise.\n"
-                 "  NAME is one of: facts, activations, rules, compilations, statistics, all.\n");
+                 "  NAME is one of: facts, activations, rules, compilations, statistics, all.\n"
+                 "  --crlf keeps the engine's CR LF line ends in print-out (default: LF).\n"
+                 "  Ctrl-C halts a running command; twice within a second ends the shell.\n");
 }
 
 }  // namespace
@@ -40,7 +43,13 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         }
-        if (arg == "--watch" || arg == "-w") {
+        if (arg == "--version") {
+            std::printf("ie %s\n", IE_VERSION);
+            return 0;
+        }
+        if (arg == "--crlf") {
+            shell.SetKeepCrLf(true);
+        } else if (arg == "--watch" || arg == "-w") {
             if (i + 1 >= argc || !shell.AddWatch(argv[i + 1])) {
                 Usage(stderr);
                 return 2;
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
     for (const auto& [isFile, item] : inputs) {
         if (isFile) shell.RunFile(item);
         else shell.Submit(item);
-        if (shell.ExitRequested()) break;
+        if (shell.ExitRequested() || shell.Interrupted()) break;
     }
     shell.Quit();
 }

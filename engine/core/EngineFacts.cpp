@@ -112,7 +112,7 @@ void TInferenceEngine::Reset() {
 }
 
 void TInferenceEngine::Clear() {
-    fHalt = false;
+    fHalt.store(false, std::memory_order_relaxed);
     fNextFactIndex = 0;
     NetworkClear();
     ClearRules();

@@ -100,7 +100,14 @@ void TInferenceEngine::RemoveRule(const std::string& name) {
     fNetwork->RemoveRule(*r);
     fRules.Remove(name);
     r->Filed = false;
-    delete r;
+    // A rule whose actions are running (it removes itself, or a template it
+    // uses) lives on until its firing ends.
+    if (r->Firing()) fRetiredRules.emplace_back(r);
+    else delete r;
+}
+
+void TInferenceEngine::FreeRetiredRules() {
+    std::erase_if(fRetiredRules, [](const std::unique_ptr<TRule>& r) { return !r->Firing(); });
 }
 
 TRule* TInferenceEngine::FindRule(const std::string& name) const {
@@ -155,7 +162,8 @@ void TInferenceEngine::ClearRules() {
         fNetwork->RemoveRule(*r);
         fRules.Remove(r->RuleName());
         r->Filed = false;
-        delete r;
+        if (r->Firing()) fRetiredRules.emplace_back(r);
+        else delete r;
     }
     fRuleCounter = 0;
     if (OnClearRules) OnClearRules(*this);

@@ -4,6 +4,8 @@
 
 #include "core/InferenceEngine.h"
 #include "core/rete/ReteNodes.h"
+#include "functions/HaltRequest.h"
+#include "values/Exceptions.h"
 #include "values/Format.h"
 
 namespace ie {
@@ -23,19 +25,28 @@ int TInferenceEngine::Run(int maxRules) {
     int fired = 0;
     double factSum = 0, agendaSum = 0;
     int factMax = fFacts.Count(), agendaMax = fAgenda.Count();
-    fHalt = false;
+    fHalt.store(false, std::memory_order_relaxed);
+    THaltRequestScope haltScope(fHaltRequest);
 
-    while (!fAgenda.Empty() && !fHalt && fired < maxRules) {
+    while (!fAgenda.Empty() && !fHalt.load(std::memory_order_relaxed) &&
+           !fHaltRequest.load(std::memory_order_relaxed) && fired < maxRules) {
         TActivation* a = fAgenda.ActivationAt(0);
         TRule& rule = *a->Rule();
         if (fWatch.Contains(TConstructWatch::cwRule) && OnPrintOut)
             PrintOut("", "FIRE " + std::to_string(fired) + " " + rule.RuleName() + " " +
                              FactListText(a->Token().Get()) + "\r\n");
         fFiring = a;
+        bool interrupted = false;
         try {
             a->Fire();
+        } catch (const EInterrupt&) {
+            // A halt request ended the actions: the firing counts and its
+            // activation leaves the agenda the ordinary way, so the lists
+            // that follow the agenda stay in step; then the run ends.
+            interrupted = true;
         } catch (...) {
             FreeActivation(a);
+            FreeRetiredRules();
             throw;
         }
         if (OnRuleFired) OnRuleFired(*this, rule);
@@ -47,12 +58,16 @@ int TInferenceEngine::Run(int maxRules) {
             if (fFacts.Count() > factMax) factMax = fFacts.Count();
             if (fAgenda.Count() > agendaMax) agendaMax = fAgenda.Count();
         }
-        TPatternMatchTerminalNode* node = a->Node();
+        // An activation its node let go (the rule was removed or compiled
+        // again while it fired) may point at a freed node.
+        TPatternMatchTerminalNode* node = a->Linked() ? a->Node() : nullptr;
         FreeActivation(a);
         // A one-shot rule fires once until the next reset: its other
         // activations go with its first firing.
         if (rule.OneShot() && node) node->RemoveAll();
+        if (!fRetiredRules.empty()) FreeRetiredRules();
         ++fired;
+        if (interrupted) break;
     }
 
     if (stats && fired > 0 && OnPrintOut) {

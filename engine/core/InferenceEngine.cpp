@@ -2,6 +2,7 @@
 #include "core/InferenceEngine.h"
 
 #include "functions/FunctionCall.h"
+#include "functions/HaltRequest.h"
 #include "packages/DefaultPackages.h"
 #include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
@@ -125,6 +126,7 @@ void TInferenceEngine::ParseStream(TStream& stream) {
     TEngineSymbols symbols(*this);
     lexer.SetSymbolSource(&symbols);
     TStreamSwap swap(*fParser, &lexer);
+    THaltRequestScope haltScope(fHaltRequest);
     fParser->Parse(true);
 }
 
@@ -149,6 +151,7 @@ IIEValue TInferenceEngine::Eval(const std::string& text) {
     TEngineSymbols symbols(*this);
     lexer.SetSymbolSource(&symbols);
     TStreamSwap swap(*fParser, &lexer);
+    THaltRequestScope haltScope(fHaltRequest);
     IStreamToken token = lexer.NextToken();
     if (token->IsChar('(')) {
         lexer.PushBack(token);

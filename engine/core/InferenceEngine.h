@@ -3,6 +3,7 @@
 // templates, rules, network and agenda) and routes its input and output.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
 #include "parser/StreamToken.h"
+#include "values/EnumSet.h"
 #include "values/Value.h"
 
 namespace ie {
@@ -32,30 +34,13 @@ class TIEClipsParser;
 class TStream;
 class TIOStreams;
 class TEngineFuzzyParser;
+class IHostDialogs;
+class IHostObjects;
 
 enum class TDuplicateConstructs : uint8_t { dcOverwrite, dcIgnore, dcError };
 enum class TErrorHandling : uint8_t { ehRaiseImmediate, ehRaiseAllAtEnd };
 enum class TTypeCheck : uint8_t { tcStatic, tcDynamic };
 enum class TConstructWatch : uint8_t { cwActivation, cwFact, cwRule, cwCompilation, cwStatistics };
-
-// A small set over an enumeration (bit i for the value of ordinal i).
-template <class E>
-class TEnumSet {
-public:
-    constexpr TEnumSet() = default;
-    constexpr TEnumSet(std::initializer_list<E> items) {
-        for (E e : items) fBits |= 1u << unsigned(e);
-    }
-    constexpr bool Contains(E e) const { return (fBits >> unsigned(e)) & 1u; }
-    constexpr void Include(E e) { fBits |= 1u << unsigned(e); }
-    constexpr void Exclude(E e) { fBits &= ~(1u << unsigned(e)); }
-    constexpr bool Empty() const { return fBits == 0; }
-    constexpr uint32_t Bits() const { return fBits; }
-    constexpr bool operator==(const TEnumSet&) const = default;
-
-private:
-    uint32_t fBits = 0;
-};
 
 using TTypeChecks = TEnumSet<TTypeCheck>;
 using TConstructWatches = TEnumSet<TConstructWatch>;
@@ -109,6 +94,13 @@ public:
     void SetFuzzyEqualsThreshold(double t) noexcept { fFuzzyEqualsThreshold = t; }
     TFunctionPackages Packages() const noexcept { return fPackages; }
     void SetPackages(TFunctionPackages p);
+
+    // ---- the host (core/HostDialogs.h, core/HostObjects.h): set by the
+    // program that embeds the engine, not owned, nullptr when there is none
+    IHostDialogs* HostDialogs() const noexcept { return fHostDialogs; }
+    void SetHostDialogs(IHostDialogs* dialogs) noexcept { fHostDialogs = dialogs; }
+    IHostObjects* HostObjects() const noexcept { return fHostObjects; }
+    void SetHostObjects(IHostObjects* objects) noexcept { fHostObjects = objects; }
 
     // ---- generated symbols
     int32_t SymbolIndex() const noexcept override { return fSymbolIndex; }
@@ -185,7 +177,19 @@ public:
     // Fires activations until the agenda is empty, the limit is reached or
     // Halt is called; answers the number of rules fired.
     int Run(int maxRules = 2147483647);
-    void Halt() noexcept { fHalt = true; }
+    // Sets the halt flag: the run loop ends before the next firing. Safe to
+    // call from another thread.
+    void Halt() noexcept { fHalt.store(true, std::memory_order_relaxed); }
+    // A halt from outside (Ctrl-C, a Halt button), safe to call from any
+    // thread or a signal handler: the run loop ends before the next firing
+    // and the evaluation under way (a rule's actions, a command) ends at its
+    // next function call or loop turn. An interrupted run ends as a halted
+    // one (its statistics and OnEndInference); the rest of the text being
+    // parsed is dropped silently. The request holds until ClearHaltRequest,
+    // which the host calls before its next command.
+    void RequestHalt() noexcept { fHaltRequest.store(true, std::memory_order_relaxed); }
+    void ClearHaltRequest() noexcept { fHaltRequest.store(false, std::memory_order_relaxed); }
+    bool HaltRequested() const noexcept { return fHaltRequest.load(std::memory_order_relaxed); }
     int Step() { return Run(1); }
     TSearchStrategy Strategy() const noexcept override { return fStrategy; }
     // Files every activation again by the new strategy, in the old order.
@@ -365,6 +369,8 @@ private:
     // template and answers their printed texts.
     std::vector<std::string> RemoveRulesUsingTemplate(const TFactTemplate& tpl);
     void ResetRuleFiredFlags();
+    // Frees the removed rules whose firing has ended.
+    void FreeRetiredRules();
     void ClearRules();
 
     TFacts fFacts;
@@ -380,11 +386,13 @@ private:
     IFactTemplate fPlaceholderTemplate;
     TRef<TFact> fPlaceholderFact;
     bool fDestroying = false;
-    bool fHalt = false;
+    std::atomic<bool> fHalt{false};
+    std::atomic<bool> fHaltRequest{false};
     // Rules and matching.
     std::unique_ptr<TReteNetwork> fNetwork;
     TIEAgenda fAgenda;
     TGStringHashtable<TRule*> fRules;  // owns the rules
+    std::vector<std::unique_ptr<TRule>> fRetiredRules;  // removed while firing
     int32_t fRuleCounter = 0;
     TSearchStrategy fStrategy = TSearchStrategy::ssDepthFirst;
     std::unique_ptr<TIEPattern> fInitialFactPattern;
@@ -408,6 +416,8 @@ private:
     double fFuzzyEqualsThreshold = 0.01;
     int32_t fSymbolIndex = 1;
     bool fExitRequested = false;
+    IHostDialogs* fHostDialogs = nullptr;
+    IHostObjects* fHostObjects = nullptr;
 };
 
 }  // namespace ie

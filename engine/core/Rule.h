@@ -114,6 +114,8 @@ public:
     IRuleEngine* Engine() const noexcept { return fEngine; }
     int32_t Number() const noexcept { return fNumber; }
     bool Fired() const noexcept { return fFired; }
+    // True while the rule's actions run.
+    bool Firing() const noexcept { return fFireBusy; }
     // Engine reset: a one-shot rule may fire again.
     void ClearFired() noexcept { fFired = false; }
     // Set by the rule base while the rule is filed there (then changes recompile it).

@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "functions/FunctionCall.h"
+#include "functions/HaltRequest.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 #include "values/ValueVector.h"
@@ -19,6 +20,7 @@ IIEValue TIEUserFunction::Call(TFunctionCall& call, TIEContext* context) {
     const int n = call.ArgumentCount();
     if (n < fMin) throw EIEException(Format("Too few arguments for %s", fName));
     if (n > fMax) throw EIEException(Format("Too many arguments for %s", fName));
+    CheckHaltRequest();
     if (gCallDepth >= kMaxCallDepth)
         throw EIEException(Format("Function calls nested deeper than %d levels: %s", kMaxCallDepth, fName));
     struct TDepth {

@@ -1,9 +1,12 @@
 #include "packages/DefaultPackages.h"
 
+#include "packages/BusinessPackage.h"
 #include "packages/MathPackage.h"
+#include "packages/MiscPackage.h"
 #include "packages/PredicatePackage.h"
 #include "packages/StandardPackage.h"
 #include "packages/StringPackage.h"
+#include "packages/TrigonometryPackage.h"
 
 namespace ie {
 
@@ -14,6 +17,9 @@ std::unique_ptr<TUserPackage> CreateDefaultPackage(TFunctionPackage which) {
     case TFunctionPackage::pMath: return std::make_unique<TMathPackage>();
     case TFunctionPackage::pPredicate: return std::make_unique<TPredicatePackage>();
     case TFunctionPackage::pString: return std::make_unique<TStringPackage>();
+    case TFunctionPackage::pMiscellaneous: return std::make_unique<TMiscPackage>();
+    case TFunctionPackage::pTrigonometry: return std::make_unique<TTrigonometryPackage>();
+    case TFunctionPackage::pBusiness: return std::make_unique<TBusinessPackage>();
     default: return nullptr;
     }
 }

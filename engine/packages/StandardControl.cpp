@@ -7,6 +7,7 @@
 
 #include "core/Context.h"
 #include "core/InferenceEngine.h"
+#include "functions/HaltRequest.h"
 #include "packages/StandardPackage.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
@@ -298,6 +299,8 @@ IIEValue TWhileFunction::Execute(TFunctionCall& call, TIEContext* context) {
     auto returning = [context] { return context && context->ReturnFlag(); };
     IIEValue condition = Arg(call, 0, context);
     while (!IsFalse(condition)) {
+        // A loop without calls in it still ends on a halt request.
+        CheckHaltRequest();
         if (returning()) return context->ReturnValue() ? context->ReturnValue() : NilValue();
         for (int i = bodyStart; i < n; ++i) {
             Arg(call, i, context);

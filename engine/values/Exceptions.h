@@ -72,6 +72,14 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// A halt request from outside (Ctrl-C, a Halt button) ends the evaluation
+// under way. A silent abort, so every handler that lets the abort pass lets
+// this pass as well; the run loop ends on it as on a halt.
+class EInterrupt : public EAbort {
+public:
+    const char* what() const noexcept override { return "Operation halted"; }
+};
+
 class EStreamError : public std::runtime_error {
 public:
     explicit EStreamError(const std::string& msg) : std::runtime_error(msg) {}
@@ -91,6 +99,13 @@ class EDivByZero : public std::runtime_error {
 public:
     EDivByZero() : std::runtime_error("Division by zero") {}
     explicit EDivByZero(const std::string& msg) : std::runtime_error(msg) {}
+};
+
+// A financial function given an argument outside its domain; the message
+// names the function ("Invalid argument to FutureValue").
+class EInvalidArgument : public std::runtime_error {
+public:
+    explicit EInvalidArgument(const std::string& function) : std::runtime_error("Invalid argument to " + function) {}
 };
 
 class EInvalidOp : public std::runtime_error {

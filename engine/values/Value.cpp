@@ -105,8 +105,11 @@ void TIEValue::ReleaseContent() {
         if (obj && fOwned) {
             obj->RemoveFreeNotification(this);
             if (!obj->Destroying()) delete obj;
+        } else if (obj && fWatching) {
+            obj->RemoveFreeNotification(this);
         }
         fOwned = false;
+        fWatching = false;
     }
     fData.p = nullptr;
     fHashValid = false;
@@ -117,7 +120,16 @@ void TIEValue::ObjectDestroyed(TIEObject* obj) {
     if (fType == TIEType::dtObject && fData.p == obj) {
         fData.p = nullptr;
         fOwned = false;
+        fWatching = false;
         fType = TIEType::dtNone;
+    }
+}
+
+void TIEValue::WatchComponent() {
+    auto* obj = static_cast<TIEObject*>(fData.p);
+    if (fType == TIEType::dtObject && obj && !fOwned && obj->IsComponent()) {
+        obj->AddFreeNotification(this);
+        fWatching = true;
     }
 }
 
@@ -176,6 +188,7 @@ void TIEValue::SetAsObject(TIEObject* obj) {
     fType = TIEType::dtObject;
     fData.p = obj;
     fOwned = false;
+    WatchComponent();
     Changed();
 }
 
@@ -596,6 +609,7 @@ void TIEValue::Assign(const TIEValue& source) {
         fText = source.fText;
         fData = source.fData;
         if (InterfaceKinds.Contains(fType) && Counted()) Counted()->AddRef();
+        WatchComponent();
     }
     fTag = source.fTag;
     Changed();
@@ -621,6 +635,7 @@ void TIEValue::AssignValue(const TIEValue& source) {
         fText = source.fText;
         fData = source.fData;
         if (InterfaceKinds.Contains(fType) && Counted()) Counted()->AddRef();
+        WatchComponent();
     }
     fTag = source.fTag;
     Changed();

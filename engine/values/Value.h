@@ -157,6 +157,7 @@ private:
     void SetInt(int32_t v, TIEType kind);
     void SetCounted(TCounted* content, TIEType kind);
     void ReleaseContent();
+    void WatchComponent();
     void Changed();
     TCounted* Counted() const noexcept { return static_cast<TCounted*>(fData.p); }
 
@@ -171,6 +172,9 @@ private:
     mutable Payload fData{};
     TIEType fType = TIEType::dtNone;
     bool fOwned = false;
+    // Not owned, but a component: registered for its free notification so
+    // that the value holds nothing once the component is destroyed.
+    bool fWatching = false;
     mutable bool fHashValid = false;  // text kinds: fData.i holds the text's hash
     int32_t fTag = 0;
     std::unique_ptr<TIEValueChangeEvent> fOnChange;

@@ -56,25 +56,25 @@ protected:
 TEST_F(ExamplesTest, AnimalsIdentifiesTheCheetahWithoutInput) {
     const TRun r = RunExample("animals.clp");
     EXPECT_EQ(r.out,
-              "TRUE\r\n"
-              "Identifying the animal...\r\n"
-              "The animal is a cheetah.\r\n"
-              "4\r\n");
+              "TRUE\n"
+              "Identifying the animal...\n"
+              "The animal is a cheetah.\n"
+              "4\n");
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ExamplesTest, ScheduleOrdersTasksAndReportsTheProjectLength) {
     const TRun r = RunExample("schedule.clp");
     EXPECT_EQ(r.out,
-              "TRUE\r\n"
-              "foundation days  0 to  3\r\n"
-              "plumbing   days  3 to  7\r\n"
-              "walls      days  3 to  8\r\n"
-              "roof       days  8 to 10\r\n"
-              "wiring     days  8 to 11\r\n"
-              "painting   days 11 to 13\r\n"
-              "The project takes 13 days.\r\n"
-              "20\r\n");
+              "TRUE\n"
+              "foundation days  0 to  3\n"
+              "plumbing   days  3 to  7\n"
+              "walls      days  3 to  8\n"
+              "roof       days  8 to 10\n"
+              "wiring     days  8 to 11\n"
+              "painting   days 11 to 13\n"
+              "The project takes 13 days.\n"
+              "20\n");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -82,29 +82,29 @@ TEST_F(ExamplesTest, DiagnosisAsksUntilItReachesACause) {
     // a name, then yes / an invalid reply / yes / no
     const TRun r = RunExample("diagnosis.clp", "Ann Smith\nyes\nmaybe\nyes\nno\n");
     EXPECT_EQ(r.out,
-              "TRUE\r\n"
-              "Car diagnosis. What is your name? Hello, Ann Smith.\r\n"
+              "TRUE\n"
+              "Car diagnosis. What is your name? Hello, Ann Smith.\n"
               "Does the engine turn over when you start it? (yes/no) "
               "Is there fuel in the tank? (yes/no) Please answer yes or no: "
               "Do you smell fuel after trying to start? (yes/no) "
-              "The most likely cause is no spark.\r\n"
-              "Advice: have the spark plugs and the ignition coil checked.\r\n"
-              "Good luck, Ann Smith.\r\n"
-              "5\r\n");
+              "The most likely cause is no spark.\n"
+              "Advice: have the spark plugs and the ignition coil checked.\n"
+              "Good luck, Ann Smith.\n"
+              "5\n");
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ExamplesTest, DiagnosisTakesTheEndOfInputAsNo) {
     const TRun r = RunExample("diagnosis.clp", "");
     EXPECT_EQ(r.out,
-              "TRUE\r\n"
-              "Car diagnosis. What is your name? Hello, driver.\r\n"
+              "TRUE\n"
+              "Car diagnosis. What is your name? Hello, driver.\n"
               "Does the engine turn over when you start it? (yes/no) "
               "Do the headlights come on? (yes/no) "
-              "The most likely cause is a flat battery.\r\n"
-              "Advice: charge the battery or jump-start the car.\r\n"
-              "Good luck, driver.\r\n"
-              "4\r\n");
+              "The most likely cause is a flat battery.\n"
+              "Advice: charge the battery or jump-start the car.\n"
+              "Good luck, driver.\n"
+              "4\n");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -64,11 +64,23 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ShellStandardTest, PrintOutGoesToStandardOutputVerbatim) {
-    const std::string prog = Write("p.clp", "(printout t a 1 2.5 crlf)\n(format t \"%d-%d%n\" 1 2)\n");
+TEST_F(ShellStandardTest, PrintOutEndsLinesWithLfUnlessCrLfIsKept) {
+    // A CR LF split over two print-outs is one line end; a lone CR stays.
+    const std::string prog = Write(
+        "p.clp", "(printout t a 1 2.5 crlf)\n(format t \"%d-%d%n\" 1 2)\n(printout t \"x\r\")(printout t \"\ny\rz\" crlf)\n");
     TRun r = Shell("'" + prog + "'");
-    EXPECT_EQ(r.out, "a12.5000\r\n1-2\r\n");
+    EXPECT_EQ(r.out, "a12.5000\n1-2\nx\ny\rz\n");
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
+    r = Shell("--crlf '" + prog + "'");
+    EXPECT_EQ(r.out, "a12.5000\r\n1-2\r\nx\r\ny\rz\r\n");
+}
+
+TEST_F(ShellStandardTest, VersionIsPrinted) {
+    TRun r = Shell("--version");
+    EXPECT_EQ(r.out.rfind("ie ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
     EXPECT_EQ(r.status, 0);
 }
 
@@ -76,27 +88,27 @@ TEST_F(ShellStandardTest, ReadAndReadLineTakeStandardInput) {
     const std::string prog = Write(
         "r.clp", "(printout t (read) \"|\" (read) \"|\" (readline) \"|\" (read) \"|\" (readline) \"|\" (readline) crlf)\n");
     TRun r = Shell("'" + prog + "'", "foo 12\nhello world\n\"quoted\" \nlast line\n");
-    EXPECT_EQ(r.out, "foo|12|hello world|quoted|last line|EOF\r\n");
+    EXPECT_EQ(r.out, "foo|12|hello world|quoted|last line|EOF\n");
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ShellStandardTest, ExitStopsSilentlyWithStatusZero) {
     const std::string prog = Write("e.clp", "(printout t before crlf)\n(exit)\n(printout t after crlf)\n");
     TRun r = Shell("'" + prog + "' -e '(printout t later)'");
-    EXPECT_EQ(r.out, "before\r\n");
+    EXPECT_EQ(r.out, "before\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 
     // exit inside a batch file ends the command that ran the batch as well
     Write("b.bat", "(printout t in-batch crlf)\n(exit)\n(printout t not-reached crlf)\n");
     r = Shell("-e '(batch \"b.bat\") (printout t after-batch)'");
-    EXPECT_EQ(r.out, "in-batch\r\n");
+    EXPECT_EQ(r.out, "in-batch\n");
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ShellStandardTest, ErrorsGoToStandardErrorWithStatusOne) {
     TRun r = Shell("-e '(open \"missing.txt\" in) (printout t next crlf) (open \"x\" s q)'");
-    EXPECT_EQ(r.out, "next\r\n");
+    EXPECT_EQ(r.out, "next\n");
     EXPECT_NE(r.err.find("Cannot open file \"missing.txt\"."), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Invalid File Access Specifier: \"q\""), std::string::npos) << r.err;
     EXPECT_EQ(r.status, 1);
@@ -106,7 +118,7 @@ TEST_F(ShellStandardTest, FilesAndCapture) {
     TRun r = Shell(
         "-e '(open \"o.txt\" out \"w\") (printout out line crlf) (close out)"
         " (dribble-on \"d.txt\") (printout t captured crlf) (dribble-off) (printout t shown crlf)'");
-    EXPECT_EQ(r.out, "out\r\nTRUE\r\nTRUE\r\nshown\r\n");
+    EXPECT_EQ(r.out, "out\nTRUE\nTRUE\nshown\n");
     EXPECT_EQ(Read(dir / "o.txt"), "line\r\n");
     EXPECT_EQ(Read(dir / "d.txt"), "TRUE\r\ncaptured\r\n");
     EXPECT_EQ(r.status, 0);
