@@ -226,7 +226,19 @@ private slots:
         if (!OrbisWindowAvailable(TOrbisWindow::owConsoleMain)) {
             QVERIFY(!main->Button("Basic Console")->isEnabled());
             QVERIFY(!main->Button("Basic Console")->toolTip().isEmpty());
+            return;
         }
+        // Pressing "Basic Console" twice shows the same window.
+        QTest::mouseClick(main->Button("Basic Console"), Qt::LeftButton);
+        QWidget* console = fProgram->Launcher()->Window(TOrbisWindow::owConsoleMain);
+        QVERIFY(console && console->isVisible());
+        QCOMPARE(console->metaObject()->className(), "ie::console::TfmConsoleMain");
+        console->hide();
+        QTest::mouseClick(main->Button("Basic Console"), Qt::LeftButton);
+        QCOMPARE(fProgram->Launcher()->Window(TOrbisWindow::owConsoleMain), console);
+        QVERIFY(console->isVisible());
+        QTest::mouseClick(main->Button("Console Editor"), Qt::LeftButton);
+        QVERIFY(fProgram->Launcher()->Window(TOrbisWindow::owConsoleEditor));
     }
 
     // ---- fuzzy calculator
