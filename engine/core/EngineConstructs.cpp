@@ -38,8 +38,7 @@ bool TInferenceEngine::AddFactTemplate(const IFactTemplate& tpl) {
     std::vector<std::string> factTexts;
     for (const auto& f : fFacts.Items())
         if (f->Template() == old) factTexts.push_back(f->PrintForm(false));
-    for (int i = fFacts.Count() - 1; i >= 0; --i)
-        if (i < fFacts.Count() && fFacts.At(i)->Template() == old) Retract(i);
+    RetractNewestFirst([&](const TFact& f) { return f.Template() == old; });
     std::vector<std::string> ruleTexts = RemoveRulesUsingTemplate(*old);
     ClearFactSetEntries(name);
     fTemplates.Put(name, tpl);
@@ -63,8 +62,7 @@ void TInferenceEngine::ReparseDependents(const std::vector<std::string>& factTex
 void TInferenceEngine::RemoveFactTemplate(const std::string& name) {
     TRef<TFactTemplate> old;
     if (!fTemplates.TryGet(name, old)) return;
-    for (int i = fFacts.Count() - 1; i >= 0; --i)
-        if (i < fFacts.Count() && fFacts.At(i)->Template() == old) Retract(i);
+    RetractNewestFirst([&](const TFact& f) { return f.Template() == old; });
     ClearFactSetEntries(name);
     auto drop = [&](std::vector<TRef<TFact>>& list) {
         list.erase(std::remove_if(list.begin(), list.end(), [&](const TRef<TFact>& f) { return f->Template() == old; }),

@@ -45,27 +45,40 @@ int32_t TInferenceEngine::Assert(const TRef<TFact>& fact, bool intersect) {
 void TInferenceEngine::Retract(int position) {
     if (position < 0 || position >= fFacts.Count())
         throw EListError(Format("List index out of bounds (%d)", position));
-    TRef<TFact> fact = fFacts.At(position);
+    RetractHeld(*fFacts.At(position));
+}
+
+bool TInferenceEngine::RetractIndex(int32_t factIndex) {
+    TFact* fact = fFacts.FindIndex(factIndex);
+    if (!fact) return false;
+    RetractHeld(*fact);
+    return true;
+}
+
+// Retraction goes by the fact, not its position: taking it out of the
+// middle of the fact base leaves a place to close up later, moving nothing.
+void TInferenceEngine::RetractHeld(TFact& held) {
+    TRef<TFact> fact(&held);
     if (OnRetraction) OnRetraction(*this, fact);
     NetworkRetract(*fact);
     WatchFact(" <== ", *fact);
-    // Handlers may have changed the fact base: find the fact again.
-    int pos = fFacts.PositionOfIndex(fact->FactIndex());
-    if (pos >= 0 && fFacts.At(pos) == fact.Get()) fFacts.Delete(pos);
+    // Handlers may have changed the fact base: the fact goes only if still held.
+    fFacts.Remove(*fact);
     ProcessPendingFacts();
 }
 
 void TInferenceEngine::RetractFact(const TFact& fact) {
     TFact* existing = fFacts.FindEqual(fact);
-    if (!existing) return;
-    int pos = fFacts.PositionOfIndex(existing->FactIndex());
-    if (pos >= 0) Retract(pos);
+    if (existing) RetractHeld(*existing);
 }
 
-TFact* TInferenceEngine::FactByIndex(int32_t factIndex) const {
-    int pos = fFacts.PositionOfIndex(factIndex);
-    return pos >= 0 ? fFacts.At(pos) : nullptr;
+void TInferenceEngine::RetractNewestFirst(const std::function<bool(const TFact&)>& which) {
+    const std::vector<TRef<TFact>> facts = fFacts.Items();
+    for (size_t i = facts.size(); i-- > 0;)
+        if (which(*facts[i]) && fFacts.FindIndex(facts[i]->FactIndex()) == facts[i].Get()) RetractHeld(*facts[i]);
 }
+
+TFact* TInferenceEngine::FactByIndex(int32_t factIndex) const { return fFacts.FindIndex(factIndex); }
 
 // Queued assertions first, in order, then queued retractions; work queued
 // while draining is done too.

@@ -99,16 +99,87 @@ void TFacts::UnindexFact(TFact* f) {
 }
 
 void TFacts::Append(const TRef<TFact>& fact) {
-    fFacts.push_back(fact.Get());
+    fSlots.push_back(fact.Get());
+    fIndexes.push_back(fact->FactIndex());
     fact->AddRef();
+    ++fLive;
     IndexFact(fact.Get());
 }
 
+TFact* TFacts::At(int position) const {
+    if (fHoles > 0) Compact();
+    return fSlots[fFront + size_t(position)];
+}
+
 void TFacts::Delete(int position) {
-    TRef<TFact> f(fFacts[size_t(position)]);
+    if (fHoles > 0) Compact();
+    RemoveAt(fFront + size_t(position));
+}
+
+bool TFacts::Remove(TFact& fact) {
+    const long place = PlaceOfIndex(fact.FactIndex());
+    if (place < 0 || fSlots[size_t(place)] != &fact) return false;
+    RemoveAt(size_t(place));
+    return true;
+}
+
+void TFacts::RemoveAt(size_t place) {
+    TRef<TFact> f(fSlots[place]);
     UnindexFact(f.Get());
-    fFacts.erase(fFacts.begin() + position);
+    fSlots[place] = nullptr;
+    --fLive;
+    if (place == fFront) {
+        // The oldest fact: the front moves past it and past the holes after it.
+        while (fFront < fSlots.size() && !fSlots[fFront]) {
+            if (fFront != place) --fHoles;
+            ++fFront;
+        }
+    } else if (place + 1 == fSlots.size()) {
+        // The newest fact: the list ends at the fact before it.
+        while (!fSlots.empty() && !fSlots.back()) {
+            if (fSlots.size() - 1 != place) --fHoles;
+            fSlots.pop_back();
+            fIndexes.pop_back();
+        }
+    } else {
+        ++fHoles;
+    }
+    if (fSlots.size() == fFront) {
+        fSlots.clear();
+        fIndexes.clear();
+        fFront = 0;
+        fHoles = 0;
+    } else if (fFront + size_t(fHoles) > size_t(fLive) + 64) {
+        Compact();
+    }
     f->Release();
+}
+
+void TFacts::Compact() const {
+    size_t out = 0;
+    for (size_t i = fFront; i < fSlots.size(); ++i)
+        if (fSlots[i]) {
+            fSlots[out] = fSlots[i];
+            fIndexes[out] = fIndexes[i];
+            ++out;
+        }
+    fSlots.resize(out);
+    fIndexes.resize(out);
+    fFront = 0;
+    fHoles = 0;
+}
+
+long TFacts::PlaceOfIndex(int32_t factIndex) const {
+    auto first = fIndexes.begin() + long(fFront);
+    auto it = std::lower_bound(first, fIndexes.end(), factIndex);
+    if (it == fIndexes.end() || *it != factIndex) return -1;
+    const long place = long(it - fIndexes.begin());
+    return fSlots[size_t(place)] ? place : -1;
+}
+
+TFact* TFacts::FindIndex(int32_t factIndex) const {
+    const long place = PlaceOfIndex(factIndex);
+    return place < 0 ? nullptr : fSlots[size_t(place)];
 }
 
 bool TFacts::BeginChange(TFact& fact) {
@@ -117,8 +188,7 @@ bool TFacts::BeginChange(TFact& fact) {
             ++c.second;
             return false;
         }
-    const int pos = PositionOfIndex(fact.FactIndex());
-    if (pos < 0 || fFacts[size_t(pos)] != &fact) return false;
+    if (FindIndex(fact.FactIndex()) != &fact) return false;
     UnindexFact(&fact);
     fChanging.emplace_back(&fact, 1);
     return true;
@@ -129,8 +199,7 @@ bool TFacts::EndChange(TFact& fact) {
         if (fChanging[i].first != &fact) continue;
         if (--fChanging[i].second > 0) return false;
         fChanging.erase(fChanging.begin() + long(i));
-        const int pos = PositionOfIndex(fact.FactIndex());
-        if (pos < 0 || fFacts[size_t(pos)] != &fact) return false;
+        if (FindIndex(fact.FactIndex()) != &fact) return false;
         IndexFact(&fact);
         return true;
     }
@@ -139,29 +208,27 @@ bool TFacts::EndChange(TFact& fact) {
 
 void TFacts::Clear() {
     fChanging.clear();
-    std::deque<TFact*> facts;
-    facts.swap(fFacts);
-    for (TFact* f : facts) f->Release();
+    std::vector<TFact*> facts;
+    facts.swap(fSlots);
+    fIndexes.clear();
+    fFront = 0;
+    fHoles = 0;
+    fLive = 0;
+    for (TFact* f : facts)
+        if (f) f->Release();
     fByHash.Clear();
     fFuzzyFacts.clear();
 }
 
 int TFacts::PositionOfIndex(int32_t factIndex) const {
-    const int n = Count();
-    if (n < 5) {
-        for (int i = 0; i < n; ++i)
-            if (fFacts[size_t(i)]->FactIndex() == factIndex) return i;
-        return -1;
-    }
-    auto it = std::lower_bound(fFacts.begin(), fFacts.end(), factIndex,
-                               [](const TFact* f, int32_t idx) { return f->FactIndex() < idx; });
-    if (it == fFacts.end() || (*it)->FactIndex() != factIndex) return -1;
-    return int(it - fFacts.begin());
+    if (PlaceOfIndex(factIndex) < 0) return -1;
+    if (fHoles > 0) Compact();
+    return int(PlaceOfIndex(factIndex) - long(fFront));
 }
 
 TFact* TFacts::FindEqual(const TFact& fact) const {
     if (fPreserveIDs || !fCache) {
-        for (const auto& f : fFacts)
+        for (TFact* f : *this)
             if (f->Equals(&fact)) return f;
         return nullptr;
     }
@@ -183,7 +250,7 @@ void TFacts::SetCacheHashCodes(bool on) {
     fByHash.Clear();
     fFuzzyFacts.clear();
     if (on)
-        for (const auto& f : fFacts) {
+        for (TFact* f : *this) {
             bool changing = false;
             for (const auto& c : fChanging) changing = changing || c.first == f;
             if (!changing) IndexFact(f);

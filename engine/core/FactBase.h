@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "core/Fact.h"
@@ -56,22 +57,61 @@ public:
     TFacts& operator=(const TFacts&) = delete;
     ~TFacts() { Clear(); }
 
-    int Count() const noexcept { return int(fFacts.size()); }
-    TFact* At(int position) const { return fFacts[size_t(position)]; }
+    // The held facts in index order, skipping the places of removed ones.
+    class TIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TFact*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = TFact* const*;
+        using reference = TFact* const&;
+        TIterator() = default;
+        TIterator(TFact* const* at, TFact* const* end) : fAt(at), fEnd(end) { Skip(); }
+        reference operator*() const noexcept { return *fAt; }
+        TIterator& operator++() {
+            ++fAt;
+            Skip();
+            return *this;
+        }
+        TIterator operator++(int) {
+            TIterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const TIterator& o) const noexcept { return fAt == o.fAt; }
+
+    private:
+        void Skip() {
+            while (fAt != fEnd && !*fAt) ++fAt;
+        }
+        TFact* const* fAt = nullptr;
+        TFact* const* fEnd = nullptr;
+    };
+
+    int Count() const noexcept { return fLive; }
+    // The fact at a position of the listing. After removals from the middle
+    // the places are closed up first (once, until the next such removal).
+    TFact* At(int position) const;
     // The facts in index order (counted copies: safe while the base changes).
-    std::vector<TRef<TFact>> Items() const { return {fFacts.begin(), fFacts.end()}; }
-    auto begin() const { return fFacts.begin(); }
-    auto end() const { return fFacts.end(); }
+    std::vector<TRef<TFact>> Items() const { return {begin(), end()}; }
+    // Iterators and positions hold until the base changes.
+    TIterator begin() const { return {fSlots.data() + fFront, fSlots.data() + fSlots.size()}; }
+    TIterator end() const { return {fSlots.data() + fSlots.size(), fSlots.data() + fSlots.size()}; }
 
     // Appends a fact whose index is above every index held.
     void Append(const TRef<TFact>& fact);
     // Removes the fact at a position.
     void Delete(int position);
+    // Removes the held fact, in constant time wherever it sits (amortised:
+    // its place is left empty and the places are closed up once the empty
+    // ones outnumber the facts). False when the fact is not held.
+    bool Remove(TFact& fact);
     void Clear();
 
-    // Position of the fact with a fact index, or -1 (binary search for five
-    // or more facts, linear below).
+    // Position of the fact with a fact index, or -1.
     int PositionOfIndex(int32_t factIndex) const;
+    // The held fact with a fact index, or nullptr (binary search).
+    TFact* FindIndex(int32_t factIndex) const;
     // The fact equal to the given one (equality ignores fuzzy slots), or nullptr.
     TFact* FindEqual(const TFact& fact) const;
 
@@ -93,11 +133,24 @@ public:
 private:
     void IndexFact(TFact* f);
     void UnindexFact(TFact* f);
+    // The place of the fact index from fFront on, or -1 (binary search:
+    // the indexes of the places ascend, empty places keep theirs).
+    long PlaceOfIndex(int32_t factIndex) const;
+    void RemoveAt(size_t place);
+    // Drops the empty places (fFront becomes 0, no holes remain).
+    void Compact() const;
 
-    // Each holds one reference, taken by Append and dropped by Delete and
-    // Clear. A double-ended array: a deletion moves the shorter side, so
-    // retracting the oldest facts (or the newest) moves nothing much.
-    std::deque<TFact*> fFacts;
+    // Each held fact holds one reference, taken by Append and dropped by
+    // Delete, Remove and Clear. A removed fact leaves an empty place (its
+    // index stays beside it for the binary search); places before fFront
+    // are all empty, as are fHoles places after it; the last place is
+    // never empty. Compacting only closes places up, so it is logically
+    // const (positions are read through it).
+    mutable std::vector<TFact*> fSlots;
+    mutable std::vector<int32_t> fIndexes;
+    mutable size_t fFront = 0;
+    mutable int fHoles = 0;
+    int fLive = 0;
     TFactHashIndex fByHash;
     std::vector<TFact*> fFuzzyFacts;
     // Facts inside a change bracket, with their nesting depth.

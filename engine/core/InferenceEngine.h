@@ -155,6 +155,8 @@ public:
     int32_t AssertString(const std::string& text);
     // Retracts the fact at a position of the fact base.
     void Retract(int position);
+    // Retracts the fact with a fact index; false when none is held.
+    bool RetractIndex(int32_t factIndex);
     // Retracts the fact equal to the given one (nothing when none).
     void RetractFact(const TFact& fact);
     void RetractString(const std::string& text);
@@ -357,6 +359,10 @@ private:
     // The network seam (core/EngineNetwork.cpp).
     void NetworkAssert(TFact& fact);
     void NetworkRetract(TFact& fact);
+    // Retracts a fact of the fact base (events, network, watch line, removal).
+    void RetractHeld(TFact& fact);
+    // Retracts the held facts that pass, newest first.
+    void RetractNewestFirst(const std::function<bool(const TFact&)>& which);
     void NetworkClearFacts();
     void NetworkClear();
     // Re-creates the facts and rules that depend on a replaced template.

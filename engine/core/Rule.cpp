@@ -18,6 +18,33 @@ namespace {
 
 IIEValue CallValue(IFunCall call) { return IIEValue(new TIEValue(std::move(call))); }
 IIEValue VariableValue(const std::string& name) { return IIEValue(new TIEValue(name, TIEType::dtVariable)); }
+
+// Whether the field of tests[k] has alternatives ("|").
+bool FieldHasAlternatives(const TIEPattern::TSlotTests& tests, size_t k) {
+    const int32_t sub = tests[k]->MultiSlotSubIndex();
+    for (const auto& t : tests)
+        if (t->MultiSlotSubIndex() == sub && !t->Conjunction()) return true;
+    return false;
+}
+
+// Whether the field's leading test binds the field: a variable standing
+// alone or joined to what follows by "&" (`?x&a|b`). A leading variable
+// followed by "|" (`?x|?y`) is one of the alternatives instead.
+bool LeadsAsBinder(const TIEPattern::TSlotTests& tests, size_t k) {
+    if (!tests[k]->IsVariable()) return false;
+    const int32_t sub = tests[k]->MultiSlotSubIndex();
+    for (size_t i = 0; i < k; ++i)
+        if (tests[i]->MultiSlotSubIndex() == sub) return false;
+    for (size_t i = k + 1; i < tests.size(); ++i)
+        if (tests[i]->MultiSlotSubIndex() == sub) return tests[i]->Conjunction();
+    return true;
+}
+
+// A variable among the alternatives of a field compares the field with its
+// value (bound elsewhere); it binds nothing.
+bool IsAlternativeVariable(const TIEPattern::TSlotTests& tests, size_t k) {
+    return tests[k]->IsVariable() && FieldHasAlternatives(tests, k) && !LeadsAsBinder(tests, k);
+}
 }  // namespace
 
 TRule::TRule(IRuleEngine* engine) : fEngine(engine) {
@@ -97,6 +124,17 @@ TBinding* TRule::FindBinding(const std::string& name) const {
     return nullptr;
 }
 
+TBinding* TRule::FindBinding(const std::string& name, int32_t patternIndex) const {
+    for (auto& b : fBindings) {
+        if (b->Name != name) continue;
+        if (b->FactIndex == patternIndex) return b.get();
+        if (b->FactIndex < 0 || b->FactIndex > patternIndex) continue;
+        if (size_t(b->FactIndex) < fPatterns.size() && fPatterns[size_t(b->FactIndex)]->NegatedCount() > 0) continue;
+        return b.get();
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- actions
 
 void TRule::AddAction(const IFunCall& call) {
@@ -135,12 +173,18 @@ void TRule::ProcessPattern(int index) {
     }
 
     std::vector<std::pair<std::string, std::string>> renamed;
+    std::vector<std::string> alternatives;
     const bool negated = p->NegatedCount() >= 1;
     for (int s = 0; s < p->SlotCount(); ++s)
-        for (const auto& test : p->SlotTests(s)) {
+        for (size_t k = 0; k < p->SlotTests(s).size(); ++k) {
+            const auto& test = p->SlotTests(s)[k];
             if (!test->IsVariable()) continue;
             std::string name = test->SlotValue()->Text();
-            if (FindBinding(name)) continue;
+            if (IsAlternativeVariable(p->SlotTests(s), k)) {
+                alternatives.push_back(name);
+                continue;
+            }
+            if (FindBinding(name, index)) continue;
             if (negated && name.compare(0, 7, kBlankPrefix) == 0) {
                 const std::string fresh = "_" + std::to_string(PatternCount()) + "_" + name;
                 renamed.emplace_back(name, fresh);
@@ -151,6 +195,9 @@ void TRule::ProcessPattern(int index) {
             }
             AddBinding(name, index, test->MultiSlotSubIndex(), p->SlotName(s));
         }
+    for (const std::string& name : alternatives)
+        if (!FindBinding(name, index))
+            throw EIEException(Format("Variable in a disjunction is not bound before it, variable name is %s", name));
     if (!renamed.empty())
         for (int s = 0; s < p->SlotCount(); ++s)
             for (const auto& test : p->SlotTests(s))
@@ -229,7 +276,7 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
             }
             std::unique_ptr<TIEPatternMatchTest> varTest;
             std::string var;
-            if (group[0]->IsVariable()) {
+            if (group[0]->IsVariable() && (group.size() == 1 || group[1]->Conjunction())) {
                 var = group[0]->SlotValue()->Text();
                 varTest = std::make_unique<TIEPatternMatchTest>(group[0]->SlotValue(), sub, true, group[0]->SlotTestType());
             } else {

@@ -143,6 +143,11 @@ public:
     TBinding& AddBinding(const std::string& name, int32_t patternIndex, int32_t subIndex, const std::string& slot);
     // The first binding of the name; nullptr when none.
     TBinding* FindBinding(const std::string& name) const;
+    // The binding pattern `patternIndex` sees: one of its own, or one of an
+    // earlier pattern that holds a fact. A variable first named inside a
+    // negated pattern (`not`, `exists`) is local to it: no fact stands behind
+    // it, so later patterns bind the name afresh. nullptr when none.
+    TBinding* FindBinding(const std::string& name, int32_t patternIndex) const;
     const std::vector<std::unique_ptr<TBinding>>& Bindings() const noexcept { return fBindings; }
 
     // Written by the network while it compiles the rule.

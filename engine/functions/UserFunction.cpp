@@ -213,17 +213,21 @@ IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context)
         }
     } guard{ctx};
 
+    // The arguments belong to the caller: they are evaluated in its context
+    // (a rule's binding references read the token under test there, and a
+    // parameter never hides a caller's variable of the same name).
+    TIEContext* caller = context ? context : ctx;
     int argIndex = 0;
     const int n = call.ArgumentCount();
     for (const IIEValue& p : fParameters) {
         switch (p->DType()) {
         case TIEType::dtVariable: {
-            ctx->AddVariable(p->Text(), call.Eval(argIndex++, ctx));
+            ctx->AddVariable(p->Text(), call.Eval(argIndex++, caller));
             break;
         }
         case TIEType::dtMultiVariable: {
             IValueVector rest(new TValueVector());
-            for (; argIndex < n; ++argIndex) rest->Add(call.Eval(argIndex, ctx));
+            for (; argIndex < n; ++argIndex) rest->Add(call.Eval(argIndex, caller));
             ctx->AddVariable(p->Text(), MakeList(rest));
             break;
         }

@@ -164,8 +164,7 @@ IIEValue TRetractFunction::Execute(TFunctionCall& call, TIEContext* context) {
     }
     for (int i = 0; i < call.ArgumentCount(); ++i) {
         const IIEValue v = i == 0 ? first : Arg(call, i, context);
-        const int pos = engine.Facts().PositionOfIndex(FactIndexOf(v));
-        if (pos >= 0) engine.Retract(pos);
+        engine.RetractIndex(FactIndexOf(v));
     }
     return TrueValue();
 }

@@ -255,6 +255,50 @@ TEST(ReteNetwork, SharingAndBuildTraces) {
     EXPECT_EQ(h.AgendaText(), "0 r2 f-1,f-2,f-3");
 }
 
+// Alpha tests with calls share a node when their compiled forms are equal
+// (the variable's place, not its name, counts); differing calls do not.
+TEST(ReteNetwork, EqualCallTestsShareAlphaNodes) {
+    TRuleHarness h;
+    TRule& r1 = h.Defrule("(defrule r1 (a ?x&:(> ?x 0)) => )");
+    TRule& r2 = h.Defrule("(defrule r2 (a ?y&:(> ?y 0)) => )");
+    TRule& r3 = h.Defrule("(defrule r3 (a ?y&:(> ?y 1)) => )");
+    TRule& r4 = h.Defrule("(defrule r4 (a ?y&:(> ?y 0.0)) => )");
+    EXPECT_EQ(r1.BuildTrace, "r1: +1+1+1+t");
+    EXPECT_EQ(r2.BuildTrace, "r2: =1=1=1+t");
+    EXPECT_EQ(r3.BuildTrace, "r3: =1=1+1+t");
+    EXPECT_EQ(r4.BuildTrace, "r4: =1=1+1+t");
+    h.Assert("(a 1)");
+    h.Assert("(a 5)");
+    EXPECT_EQ(h.AgendaText(), "0 r4 f-2 | 0 r3 f-2 | 0 r2 f-2 | 0 r1 f-2 | 0 r4 f-1 | 0 r2 f-1 | 0 r1 f-1");
+    h.RemoveRule("r1");
+    h.Assert("(a 7)");
+    EXPECT_EQ(h.AgendaText(), "0 r4 f-3 | 0 r3 f-3 | 0 r2 f-3 | 0 r4 f-2 | 0 r3 f-2 | 0 r2 f-2 | 0 r4 f-1 | 0 r2 f-1");
+}
+
+// Many constant tests on one slot are looked up by the fact's value: the
+// same rules fire, in the same order, as when every test is tried.
+TEST(ReteNetwork, ConstantTestsIndexedByValueKeepOrder) {
+    TRuleHarness h;
+    h.Deftemplate("e", {"code", "v"});
+    for (int k = 0; k < 40; ++k) {
+        const std::string c = k % 4 == 0 ? std::to_string(k / 4) : k % 4 == 1 ? "s" + std::to_string(k / 4)
+                                                             : k % 4 == 2 ? std::to_string(k / 4) + ".5"
+                                                                          : "\"s" + std::to_string(k / 4) + "\"";
+        h.Defrule("(defrule r" + std::to_string(k) + " (e (code " + c + ") (v ?v)) => )");
+    }
+    h.Defrule("(defrule any (e (code ?c) (v 1)) => )");
+    h.Defrule("(defrule not3 (e (code ~3)) => )");
+    h.Defrule("(defrule again (e (code 3) (v ?v)) => )");
+    h.Assert("(e (code 3) (v 1))");
+    h.Assert("(e (code s3) (v 2))");
+    h.Assert("(e (code \"s3\") (v 2))");
+    h.Assert("(e (code 3.0) (v 2))");
+    h.Assert("(e (code 2.5) (v 2))");
+    EXPECT_EQ(h.AgendaText(),
+              "0 not3 f-5 | 0 r10 f-5 | 0 not3 f-4 | 0 not3 f-3 | 0 r15 f-3 | 0 not3 f-2 | 0 r13 f-2 | "
+              "0 any f-1 | 0 again f-1 | 0 r12 f-1");
+}
+
 // The last join node of a rule.
 const TJoinNode* LastJoin(TRuleHarness& h, const TRule& rule) {
     const TJoinNode* last = nullptr;

@@ -94,8 +94,7 @@ TPatternMatchNode* TReteCompiler::Alpha(TPatternMatchNode* parent, TPatternMatch
     };
     TPatternMatchNode* found = nullptr;
     if (parent) {
-        for (const TReteEdge& e : parent->Edges())
-            if (e.CallType == TCallType::ctSingle && (found = consider(e.To))) break;
+        found = parent->FindChild(test, value.Get(), args);
     } else {
         for (TReteNode* r : fNet.fRoots)
             if ((found = consider(r))) break;
@@ -135,7 +134,7 @@ IIEValue TReteCompiler::ResolveCall(const IIEValue& value, int index, bool& refe
             call->SetArgument(i, ResolveCall(a, index, refersOther));
         } else if (IsVariableKind(a)) {
             const std::string& name = a->Text();
-            if (TBinding* b = fRule.FindBinding(name)) {
+            if (TBinding* b = fRule.FindBinding(name, index)) {
                 if (b->FactIndex != index) refersOther = true;
                 call->SetArgument(i, BindingRef(b->FactIndex, b->SlotIndex, b->SubIndex));
             } else if (!root || !root->FindBinding(name)) {
@@ -208,7 +207,7 @@ TPatternMatchNode* TReteCompiler::AlphaChain(const TIEPattern& p, int index) {
     for (int s = 0; s < p.SlotCount(); ++s)
         for (const auto& t : p.SlotTests(s)) {
             if (!IsVariableKind(t->SlotValue())) continue;
-            const TBinding* b = fRule.FindBinding(t->SlotValue()->Text());
+            const TBinding* b = fRule.FindBinding(t->SlotValue()->Text(), index);
             if (!b || b->FactIndex != index || b->SlotIndex == kPatternMarker) continue;
             const std::string slot = p.SlotName(s);
             const int32_t sub = t->MultiSlotSubIndex();
@@ -226,41 +225,38 @@ TPatternMatchNode* TReteCompiler::AlphaChain(const TIEPattern& p, int index) {
     return node;
 }
 
-namespace {
-
-// Whether `target` feeds `from` through join and test nodes (any input).
-bool Feeds(const TReteNode* target, const TReteNode* from, std::vector<const TReteNode*>& seen) {
-    for (const TReteNode* in : from->Inputs()) {
-        if (in == target) return true;
-        if (!dynamic_cast<const TTestNode*>(in)) continue;  // alpha nodes end the walk
-        if (std::find(seen.begin(), seen.end(), in) != seen.end()) continue;
-        seen.push_back(in);
-        if (Feeds(target, in, seen)) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 // A new join takes the right memory of another join of the same alpha node
 // with the same right key, unless one of the two feeds the other: a token
 // passing through the first would then meet the second's memory at a time
 // when the second had not yet filed (or had already dropped) it.
 void TReteCompiler::ShareRightMemory(TJoinNode& join, const TPatternMatchNode& out) {
     if (join.Nested) return;
-    std::vector<const TJoinNode*> joins;
-    for (const TReteEdge& e : out.Edges())
-        if (auto* j = e.CallType == TCallType::ctRight ? dynamic_cast<const TJoinNode*>(e.To) : nullptr)
-            if (j != &join && !j->Nested) joins.push_back(j);
-    for (const TJoinNode* other : joins) {
-        // Every join already on that memory must be independent of this one.
-        bool independent = true;
-        for (const TJoinNode* j : joins) {
-            if (&j->RightMemory() != &other->RightMemory()) continue;
-            std::vector<const TReteNode*> seen;
-            if (Feeds(j, &join, seen)) independent = false;
+    // The nodes that feed the new join (through join and test nodes), found
+    // once: a memory one of them uses is not for the new join.
+    std::vector<const TReteNode*> upstream;
+    for (std::vector<const TReteNode*> work{&join}; !work.empty();) {
+        const TReteNode* n = work.back();
+        work.pop_back();
+        for (const TReteNode* in : n->Inputs()) {
+            if (std::find(upstream.begin(), upstream.end(), in) != upstream.end()) continue;
+            upstream.push_back(in);
+            if (dynamic_cast<const TTestNode*>(in)) work.push_back(in);  // alpha nodes end the walk
         }
-        if (independent && join.ShareRightMemory(*other)) return;
+    }
+    std::vector<const void*> blocked;
+    for (const TReteNode* n : upstream)
+        if (auto* j = dynamic_cast<const TJoinNode*>(n); j && !j->Nested) blocked.push_back(&j->RightMemory());
+    // The memories of the other joins of the alpha node, in edge order, each once.
+    std::vector<const void*> tried;
+    for (const TReteEdge& e : out.Edges()) {
+        if (e.CallType != TCallType::ctRight || e.To == &join) continue;
+        auto* other = dynamic_cast<const TJoinNode*>(e.To);
+        if (!other || other->Nested) continue;
+        const void* memory = &other->RightMemory();
+        if (std::find(tried.begin(), tried.end(), memory) != tried.end()) continue;
+        tried.push_back(memory);
+        if (std::find(blocked.begin(), blocked.end(), memory) != blocked.end()) continue;
+        if (join.ShareRightMemory(*other)) return;
     }
 }
 
@@ -283,7 +279,7 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
             if (IsVariableKind(value)) {
                 if (isTest) continue;
                 const std::string& name = value->Text();
-                const TBinding* b = fRule.FindBinding(name);
+                const TBinding* b = fRule.FindBinding(name, index);
                 if (!b) throw EIEException(Format("Corrupted Binding, variable not found: %s", name));
                 if (b->FactIndex >= index) continue;  // bound here: alpha tests
                 node->AddTest(std::make_unique<TIEJoinTest>(t->SlotTestType(), b->FactIndex, b->SlotIndex, b->SubIndex,

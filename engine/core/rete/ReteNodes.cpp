@@ -84,11 +84,13 @@ std::string TReteNode::Description() const {
 void TReteNode::ConnectTo(TReteNode* to, TCallType type) {
     fEdges.push_back({to, type});
     to->fInputs.push_back(this);
+    EdgeAdded(to, type);
 }
 
 void TReteNode::Disconnect(TReteNode* to) {
     std::erase_if(fEdges, [to](const TReteEdge& e) { return e.To == to; });
     std::erase(to->fInputs, this);
+    EdgesRemoved(to);
 }
 
 // ---------------------------------------------------------------- TPatternMatchNode
@@ -110,18 +112,7 @@ std::string TPatternMatchNode::Description() const {
 
 bool TPatternMatchNode::SameTest(TPatternMatchTest test, const TIEValue* value,
                                  const std::vector<std::string>& args) const {
-    if (test != fTest || args != fArgs) return false;
-    const TIEValue* mine = fValue.Get();
-    if (!mine || !value) return mine == value;
-    if (mine->Is(TIEType::dtFuzzy) || value->Is(TIEType::dtFuzzy)) {
-        // Fuzzy values share a node only when they are the same set.
-        if (!mine->Is(TIEType::dtFuzzy) || !value->Is(TIEType::dtFuzzy)) return false;
-        auto a = mine->AsFuzzy();
-        auto b = value->AsFuzzy();
-        return a == b || (a && b && a->HashCode() == b->HashCode() && a->PrintForm() == b->PrintForm());
-    }
-    if (mine->Is(TIEType::dtFunCall) || value->Is(TIEType::dtFunCall)) return false;
-    return mine->Equals(value);
+    return SameAlphaTest(fTest, fValue.Get(), fArgs, test, value, args);
 }
 
 void TPatternMatchNode::SetSlot(const std::string& slot, int32_t subIndex) {
@@ -285,14 +276,14 @@ void TPatternMatchNode::Receive(TIEToken* token, TTokenAction action, TCallType)
     // The common tests pass or stop the token itself: no list needed.
     switch (fTest) {
     case TPatternMatchTest::pmtTestClassType:
-        if (ClassMatches(*token->Fact())) PassOn(token, action);
+        if (ClassMatches(*token->Fact())) Forward(token, action);
         return;
     case TPatternMatchTest::pmtTestMultiSlotLength:
     case TPatternMatchTest::pmtTestSlotValueEqual:
     case TPatternMatchTest::pmtTestSlotValueNotEqual: {
         bool ok = false;
         Dispatch(token, [&](TIEToken*) { ok = true; });
-        if (ok) PassOn(token, action);
+        if (ok) Forward(token, action);
         return;
     }
     case TPatternMatchTest::pmtTestEqual:
@@ -305,14 +296,14 @@ void TPatternMatchNode::Receive(TIEToken* token, TTokenAction action, TCallType)
         if (action == TTokenAction::taRemove && fValue->Is(TIEType::dtFunCall)) {
             const bool multi = fTest == TPatternMatchTest::pmtTestMultiSlotEqual ||
                                fTest == TPatternMatchTest::pmtTestMultiSlotNotEqual;
-            if (!multi || ElementOf(fSlot1.Read(*token->Fact()), fSub1)) PassOn(token, action);
+            if (!multi || ElementOf(fSlot1.Read(*token->Fact()), fSub1)) Forward(token, action);
             return;
         }
-        if (TTokenRef passed = TestOne(token)) PassOn(passed.Get(), action);
+        if (TTokenRef passed = TestOne(token)) Forward(passed.Get(), action);
         return;
     default: break;
     }
-    Match(token, [&](TIEToken* t) { PassOn(t, action); });
+    Match(token, [&](TIEToken* t) { Forward(t, action); });
 }
 
 // An equality test passes the token itself, a weaker copy of it (fuzzy) or
@@ -835,7 +826,7 @@ void TJoinNode::RequestMissing(const TIEToken& left) {
             if (test->SlotTestType() != TSlotTestType::sttEquals || !test->SlotValue() || test->IsFunCall()) continue;
             IIEValue v = test->SlotValue();
             if (test->IsVariable()) {
-                const TBinding* b = fRule->FindBinding(v->Text());
+                const TBinding* b = fRule->FindBinding(v->Text(), int32_t(left.Count()));
                 if (!b || b->FactIndex < 0 || b->FactIndex >= left.Count()) continue;
                 const TFact* f = left.TFactAt(b->FactIndex);
                 if (!f || f == &fRete.Placeholder()) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Pattern.h"
+#include "core/rete/AlphaChildren.h"
 #include "core/rete/FastCompare.h"
 #include "core/rete/Token.h"
 #include "core/rete/TokenMemory.h"
@@ -73,6 +74,9 @@ public:
 
 protected:
     friend class TReteNetwork;
+    // Told of every edge made or dropped (alpha nodes file their children).
+    virtual void EdgeAdded(TReteNode*, TCallType) {}
+    virtual void EdgesRemoved(TReteNode*) {}
     // Calls every outgoing edge's target in edge order.
     void PassOn(TIEToken* token, TTokenAction action) {
         for (const TReteEdge& e : fEdges) e.To->Receive(token, action, e.CallType);
@@ -112,8 +116,21 @@ public:
     // Runs the node's test on a one-fact token and collects every token
     // that passes (the token itself, a weaker copy, or split copies).
     void Filter(TIEToken* token, std::vector<TTokenRef>& out);
+    // The child alpha node with an equal test; nullptr when none.
+    TPatternMatchNode* FindChild(TPatternMatchTest test, const TIEValue* value,
+                                 const std::vector<std::string>& args) const {
+        return fChildren.FindShared(test, value, args);
+    }
+
+protected:
+    void EdgeAdded(TReteNode* to, TCallType type) override { fChildren.Added(to, type); }
+    void EdgesRemoved(TReteNode* to) override { fChildren.Removed(to); }
 
 private:
+    // Passes a token on to the children, through their index when they have one.
+    void Forward(TIEToken* token, TTokenAction action) {
+        if (!fChildren.Indexed() || !fChildren.Forward(token, action)) PassOn(token, action);
+    }
     template <class F>
     void Match(TIEToken* token, F&& pass);
     bool ClassMatches(const TFact& fact) const;
@@ -129,6 +146,7 @@ private:
     TSlotRef fSlot1, fSlot2;
     int32_t fSub1 = -1, fSub2 = -1;
     int32_t fCount = 0;  // length or position
+    TAlphaChildren fChildren;
 };
 
 // Evaluates calls over a whole token (the `test` pattern); also the base

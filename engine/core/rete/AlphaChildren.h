@@ -1,0 +1,75 @@
+// The children of an alpha node filed for the two searches that would
+// otherwise visit every one of them: the compiler's search for an equal test
+// to share (calls compared by their compiled form), and, for each fact, the
+// equality tests on constants, found by the value the fact holds. With 100
+// or 100 000 sibling tests on one slot, both cost the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Fact.h"
+
+namespace ie {
+
+class TIEValue;
+class TIEToken;
+class TReteNode;
+class TPatternMatchNode;
+enum class TCallType : uint8_t;
+enum class TPatternMatchTest : uint8_t;
+enum class TTokenAction : uint8_t;
+
+// Same compiled alpha test: test kind, arguments and value (a call: same
+// function name and arguments, binding references by their place).
+bool SameAlphaTest(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args,
+                   TPatternMatchTest otherTest, const TIEValue* otherValue, const std::vector<std::string>& otherArgs);
+// A hash that agrees with SameAlphaTest.
+uint64_t AlphaTestHash(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args);
+
+class TAlphaChildren {
+public:
+    // Below this many indexed children the node passes tokens along its
+    // edges as they are: a short list is cheaper to walk than to look up.
+    static constexpr size_t kIndexFrom = 8;
+
+    void Added(TReteNode* to, TCallType type);
+    void Removed(TReteNode* to);
+    // The child alpha node with an equal test (the earliest connected); nullptr when none.
+    TPatternMatchNode* FindShared(TPatternMatchTest test, const TIEValue* value,
+                                  const std::vector<std::string>& args) const;
+    // Whether Forward should be used instead of walking every edge.
+    bool Indexed() const noexcept { return fIndexedCount >= kIndexFrom; }
+    // Hands the token to the children that can pass it, in edge order:
+    // every child that is not indexed, and the indexed ones whose value the
+    // fact holds. False when the fact holds a value that cannot be looked
+    // up (a fuzzy value): the caller then walks every edge.
+    bool Forward(TIEToken* token, TTokenAction action);
+
+private:
+    struct TEntry {
+        uint64_t Seq;  // connection order: the order of the node's edges
+        TReteNode* To;
+        TCallType Type;
+    };
+    // The equality tests on one slot (and multifield element).
+    struct TGroup {
+        TPatternMatchTest Test;
+        std::string Slot;
+        int32_t Sub;
+        TSlotRef Ref;
+        std::unordered_map<uint32_t, std::vector<TEntry>> ByValue;
+    };
+    static bool Indexable(const TPatternMatchNode& child);
+
+    uint64_t fNextSeq = 0;
+    std::vector<TEntry> fPlain;  // edges not indexed, in order
+    std::vector<TGroup> fGroups;
+    size_t fIndexedCount = 0;
+    // Alpha children by AlphaTestHash, for sharing.
+    std::unordered_multimap<uint64_t, std::pair<uint64_t, TPatternMatchNode*>> fShared;
+};
+
+}  // namespace ie
