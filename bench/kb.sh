@@ -9,7 +9,7 @@ n=${1:-100000}
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIE_TESTS=OFF >/dev/null
 cmake --build build/release --target kb_bench KTV_CheckDB_MSAccess -j"$(nproc)" >/dev/null
-bin=build/release/module/kb/kb_bench modules=$PWD/build/release/Modules/
+bin=build/release/module/kb/kb_bench modules=$PWD/build/release/module/Modules/
 work=$(mktemp -d /tmp/kbbench-XXXXXX)
 pg=/tmp/kbbench-pg-$$
 trap 'sh scripts/pg_throwaway.sh stop "$pg" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT

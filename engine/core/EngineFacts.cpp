@@ -30,8 +30,12 @@ void TInferenceEngine::WatchFact(const char* arrow, const TFact& fact) {
 
 int32_t TInferenceEngine::Assert(const TRef<TFact>& fact, bool intersect) {
     if (!fact || !fact->Template()) throw EIEException("Fact Template is missing");
-    (void)intersect;  // combining fuzzy facts comes with fuzzy inference
-    if (!fFactDuplication && fFacts.FindEqual(*fact)) return -1;
+    if (fact->Template()->HasFuzzySlots()) {
+        // Fuzzy facts are combined with an equal fact, never refused.
+        PrepareFuzzyAssertion(*fact, intersect);
+    } else if (!fFactDuplication && fFacts.FindEqual(*fact)) {
+        return -1;
+    }
     fact->SetFactIndex(fNextFactIndex);
     fNextFactIndex = int32_t(uint32_t(fNextFactIndex) + 1u);
     fFacts.Append(fact);

@@ -53,6 +53,11 @@ private:
 enum class TItemKind { Operand, Open, Close, Hedge, Binary };
 
 TItemKind KindOf(const IIEValue& item) {
+    // A call's arguments carry brackets as one-character strings.
+    if (item->Is(TIEType::dtString)) {
+        const std::string& w = item->Text();
+        return w == "[" ? TItemKind::Open : w == "]" ? TItemKind::Close : TItemKind::Operand;
+    }
     if (!item->Is(TIEType::dtAtom)) return TItemKind::Operand;
     const std::string& w = item->Text();
     if (w == "[") return TItemKind::Open;
@@ -335,6 +340,90 @@ TRef<TFuzzySet> TEngineFuzzyParser::EvalItems(TIFuzzyVariable& variable, const s
     }
     fresh = sets.back().second;
     return sets.back().first;
+}
+
+namespace {
+
+// Kinds an operand of a linguistic expression may have.
+bool IsFuzzyOperandKind(TIEType k) {
+    switch (k) {
+        case TIEType::dtAtom:
+        case TIEType::dtString:
+        case TIEType::dtInteger:
+        case TIEType::dtFloat:
+        case TIEType::dtVariable:
+        case TIEType::dtMultiVariable:
+        case TIEType::dtFunCall:
+        case TIEType::dtList:
+        case TIEType::dtSingletons:
+        case TIEType::dtFuzzy: return true;
+        default: return false;
+    }
+}
+
+IIEValue FuzzyOf(const TRef<TFuzzySet>& set) { return IIEValue(new TIEValue(TRef<IFuzzySet>(set.Get()))); }
+
+}  // namespace
+
+IIEValue TEngineFuzzyParser::FuzzyValue(TIFuzzyVariable& variable, const IIEValue& value, TIEContext* context) {
+    if (!value) throw EIEException("Expected value missing");
+    bool fresh = false;
+    switch (value->DType()) {
+        case TIEType::dtFuzzy: {
+            // A set of another variable (or of none) is copied into this one.
+            auto* set = dynamic_cast<TFuzzySet*>(value->RawFuzzy());
+            if (set && set->Variable() != &variable) return FuzzyOf(OperandSet(variable, value, fresh));
+            return value;
+        }
+        case TIEType::dtList: break;
+        case TIEType::dtAtom:
+        case TIEType::dtString:
+            // A lone hedge, operator or bracket is an expression (that fails).
+            if (KindOf(value) != TItemKind::Operand) return FuzzyValue(variable, MakeList(IValueVector(new TValueVector(std::vector<IIEValue>{value}))), context);
+            return FuzzyOf(OperandSet(variable, value, fresh));
+        case TIEType::dtVariable:
+        case TIEType::dtMultiVariable:
+        case TIEType::dtFunCall: {
+            if (!context) return FuzzyOf(OperandSet(variable, value, fresh));
+            IIEValue v = value->Evaluate(context);
+            if (!v || v->DType() == value->DType()) InvalidItem(value);
+            return FuzzyValue(variable, v, context);
+        }
+        default: return FuzzyOf(OperandSet(variable, value, fresh));
+    }
+    const TValueVector* list = value->RawList();
+    if (!list || list->Count() == 0) return EmptyListValue();
+    std::vector<IIEValue> items;
+    items.reserve(size_t(list->Count()));
+    for (const IIEValue& item : *list) {
+        if (!item) continue;
+        IIEValue v = context && (item->Is(TIEType::dtVariable) || item->Is(TIEType::dtMultiVariable) ||
+                                 item->Is(TIEType::dtFunCall))
+                         ? item->Evaluate(context)
+                         : item;
+        if (!v || !IsFuzzyOperandKind(v->DType())) return value;
+        items.push_back(std::move(v));
+    }
+    // Groups: an operand, a hedge or "[" right after an operand or a "]"
+    // outside brackets starts the next group.
+    std::vector<IIEValue> groups;
+    std::vector<IIEValue> group;
+    int depth = 0;
+    bool afterOperand = false;
+    for (const IIEValue& item : items) {
+        const TItemKind k = KindOf(item);
+        if (depth == 0 && afterOperand && (k == TItemKind::Operand || k == TItemKind::Hedge || k == TItemKind::Open)) {
+            groups.push_back(FuzzyOf(EvalItems(variable, group, fresh)));
+            group.clear();
+        }
+        if (k == TItemKind::Open) ++depth;
+        if (k == TItemKind::Close && depth > 0) --depth;
+        afterOperand = k == TItemKind::Operand || k == TItemKind::Close;
+        group.push_back(item);
+    }
+    groups.push_back(FuzzyOf(EvalItems(variable, group, fresh)));
+    if (groups.size() == 1) return groups.front();
+    return MakeList(IValueVector(new TValueVector(std::move(groups))));
 }
 
 std::vector<IIEValue> TEngineFuzzyParser::ReadItems(const std::string& text) {

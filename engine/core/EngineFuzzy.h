@@ -45,6 +45,15 @@ public:
     // (else it is a term or a value's set, which must be copied before it is
     // changed).
     TRef<TFuzzySet> EvalItems(TIFuzzyVariable& variable, const std::vector<IIEValue>& items, bool& fresh);
+    // Any value as a fuzzy value of the variable: a fuzzy value stays; a
+    // number becomes a singleton; a term name its term ("" and "__Empty" the
+    // empty set); a point list its set; a variable or call its value, read
+    // again; a list is a linguistic expression whose items are evaluated in
+    // the context (when given) and which may hold several groups, giving a
+    // multifield of their fuzzy values. A list with an operand of a kind that
+    // has no fuzzy reading is answered unchanged; an empty list is the shared
+    // empty multifield.
+    IIEValue FuzzyValue(TIFuzzyVariable& variable, const IIEValue& value, TIEContext* context);
 
 private:
     TRef<TFuzzySet> OperandSet(TIFuzzyVariable& variable, const IIEValue& item, bool& fresh);

@@ -22,6 +22,7 @@
 #include "core/Agenda.h"
 #include "core/Rule.h"
 #include "types/DefinedType.h"
+#include "fuzzy/FuzzyTypes.h"
 #include "functions/UserFunction.h"
 #include "functions/UserPackage.h"
 #include "parser/StreamToken.h"
@@ -54,6 +55,11 @@ using TEngineNotifyEvent = std::function<void(TInferenceEngine& sender)>;
 using TFactEvent = std::function<void(TInferenceEngine& sender, const TRef<TFact>& fact)>;
 using TFactTemplateEvent = std::function<void(TInferenceEngine& sender, const IFactTemplate& tpl)>;
 using TIEDefinedTypeEvent = std::function<void(TInferenceEngine& sender, const IIEDefinedType& type)>;
+// Done (in and out): a handler that did the work itself sets it.
+using TFuzzyCorrelationEvent =
+    std::function<void(TInferenceEngine& sender, const TRef<TFact>& fact, float strength, bool& done)>;
+using TFactCombineEvent =
+    std::function<void(TInferenceEngine& sender, const TRef<TFact>& fact1, const TRef<TFact>& fact2, bool& done)>;
 
 inline constexpr const char* kStandardOutput = "t";
 
@@ -91,7 +97,8 @@ public:
     bool ResetGlobals() const noexcept { return fResetGlobals; }
     void SetResetGlobals(bool b) noexcept { fResetGlobals = b; }
     double FuzzyEqualsThreshold() const noexcept { return fFuzzyEqualsThreshold; }
-    void SetFuzzyEqualsThreshold(double t) noexcept { fFuzzyEqualsThreshold = t; }
+    // Clamped into 0..1; also the threshold of every fuzzy type's variable.
+    void SetFuzzyEqualsThreshold(double t);
     TFunctionPackages Packages() const noexcept { return fPackages; }
     void SetPackages(TFunctionPackages p);
 
@@ -346,9 +353,39 @@ public:
     bool FuzzyAutoTerms() const noexcept { return fFuzzyAutoTerms; }
     void SetFuzzyAutoTerms(bool v) noexcept { fFuzzyAutoTerms = v; }
 
+    // ==== fuzzy facts and inference (core/EngineFuzzyFacts.cpp)
+    TFuzzyInferenceMethod FuzzyInferenceMethod() const noexcept { return fFuzzyInferenceMethod; }
+    void SetFuzzyInferenceMethod(TFuzzyInferenceMethod m) noexcept { fFuzzyInferenceMethod = m; }
+    TFuzzyCorrelationMethod FuzzyCorrelationMethod() const noexcept { return fFuzzyCorrelationMethod; }
+    void SetFuzzyCorrelationMethod(TFuzzyCorrelationMethod m) noexcept { fFuzzyCorrelationMethod = m; }
+    // Limits the fuzzy values of a fact by a strength (nothing at 1); raises
+    // OnFuzzyCorrelation first. "Fact is not a fuzzy fact" for a crisp one.
+    void CorrelateFact(TFact& fact, float strength);
+    // Combines the fuzzy slots of an existing fact into a new one (union, or
+    // intersection) under the operation of FuzzyInferenceMethod.
+    void CombineFacts(TFact& fresh, const TFact& existing, bool intersect);
+    // OnFuzzyInference, then, unless its handler is done, the union of the
+    // two facts into the first.
+    void FuzzyInference(const TRef<TFact>& fact1, const TRef<TFact>& fact2);
+    // Assert with a temporary inference method (restored also on error).
+    int32_t AssertWithInference(const TRef<TFact>& fact, TFuzzyInferenceMethod method, bool intersect);
+    // A value as a fuzzy value of a slot's variable (numbers, term names,
+    // linguistic expressions, point lists); see TEngineFuzzyParser::FuzzyValue.
+    IIEValue FuzzyValueForSlot(const TFactSlot& slot, const IIEValue& value, TIEContext* context = nullptr);
+    TFuzzyCorrelationEvent OnFuzzyCorrelation;
+    TFactCombineEvent OnFuzzyInference;
+
 private:
+    // Assertion of a fact with fuzzy slots: conversion of its values,
+    // correlation with the firing rule's strength, combination with an equal
+    // fact (which is then retracted). The fact base is unchanged when this
+    // fails.
+    void PrepareFuzzyAssertion(TFact& fact, bool intersect);
+    void ConvertFuzzySlots(TFact& fact);
     std::shared_ptr<TEngineFuzzyParser> fFuzzyParser;  // created on first use
     bool fFuzzyAutoTerms = true;
+    TFuzzyInferenceMethod fFuzzyInferenceMethod = TFuzzyInferenceMethod::fimMinMax;
+    TFuzzyCorrelationMethod fFuzzyCorrelationMethod = TFuzzyCorrelationMethod::fcmMinimum;
     // ==== end of fuzzy defined types
 
 private:

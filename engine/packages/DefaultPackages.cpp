@@ -1,6 +1,7 @@
 #include "packages/DefaultPackages.h"
 
 #include "packages/BusinessPackage.h"
+#include "packages/FuzzyLogicPackage.h"
 #include "packages/MathPackage.h"
 #include "packages/MiscPackage.h"
 #include "packages/PredicatePackage.h"
@@ -20,6 +21,7 @@ std::unique_ptr<TUserPackage> CreateDefaultPackage(TFunctionPackage which) {
     case TFunctionPackage::pMiscellaneous: return std::make_unique<TMiscPackage>();
     case TFunctionPackage::pTrigonometry: return std::make_unique<TTrigonometryPackage>();
     case TFunctionPackage::pBusiness: return std::make_unique<TBusinessPackage>();
+    case TFunctionPackage::pFuzzyLogic: return std::make_unique<TFuzzyLogicPackage>();
     default: return nullptr;
     }
 }

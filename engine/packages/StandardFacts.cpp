@@ -9,7 +9,6 @@
 #include "core/FactTemplate.h"
 #include "core/InferenceEngine.h"
 #include "packages/StandardPackage.h"
-#include "types/FuzzyTypeVariable.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 #include "values/ValueVector.h"
@@ -43,27 +42,6 @@ TFact& FactArgument(TInferenceEngine& engine, const TFunctionCall& call, TIECont
     return *fact;
 }
 
-// A value made fuzzy through the fuzzy variable of a fuzzy slot: a list is
-// read as the linguistic expression its items spell, anything else that is
-// not already fuzzy as the expression its text spells.
-IIEValue FuzzyValueFor(const TFactSlot& slot, const IIEValue& value) {
-    if (value->Is(TIEType::dtFuzzy)) return value;
-    const IIEDefinedType& type = slot.ExtendedTypeInfo();
-    IFuzzyTypeVariable* variable = type ? type->FuzzyVariable().Get() : nullptr;
-    if (!variable) throw EIEException("fuzzy variable is not defined");
-    std::string text;
-    if (value->Is(TIEType::dtList)) {
-        const TValueVector& items = *value->AsList();
-        for (int i = 0; i < items.Count(); ++i) {
-            if (i > 0) text += ' ';
-            text += items[i] ? items[i]->PrintForm() : std::string();
-        }
-    } else {
-        text = value->Is(TIEType::dtString) ? value->Text() : value->PrintForm();
-    }
-    return IIEValue(new TIEValue(variable->EvalExpression(text)));
-}
-
 // Applies one "(slot value...)" argument to a fact (modify step 3). The
 // argument is evaluated here; its item 0 names the slot, the rest is the
 // value. Fuzzy slots convert item 1 first when `fuzzy` is set.
@@ -84,7 +62,9 @@ void ApplySlotArgument(TFact& fact, const TFunctionCall& call, int i, TIEContext
     const TFactSlot* slot = fact.Template()->Slot(pos).Get();
     IIEValue first = items->Count() > 1 ? items->Item(1)->Evaluate(context) : NilValue();
     if (!first) first = NilValue();
-    if (fuzzy && slot->IsFuzzy()) first = FuzzyValueFor(*slot, first);
+    // A fuzzy slot reads its value through the slot's fuzzy variable (a
+    // list as a linguistic expression or point list).
+    if (fuzzy && slot->IsFuzzy()) first = EngineOf(context, "modify").FuzzyValueForSlot(*slot, first, context);
     IIEValue value;
     if (!slot->IsMultislot() || first->Is(TIEType::dtList)) {
         value = StoredValue(std::move(first));

@@ -214,7 +214,13 @@ private:
 private:
     // ---- rules (parser/RuleParser.cpp)
     IFactTemplate RuleTemplate(const std::string& name);
-    void ParseSlotGroup(TIEPattern& pattern, const std::string& slot, bool multislot, TRuleVariables& variables);
+    // `fuzzy`: the slot when it is fuzzy (its constants are read as fuzzy
+    // values of its variable), else nullptr.
+    void ParseSlotGroup(TIEPattern& pattern, const std::string& slot, bool multislot, TRuleVariables& variables,
+                        const TFactSlot* fuzzy = nullptr);
+    // A constant of a fuzzy slot: a value up to the term's end, evaluated and
+    // turned into a fuzzy value of the slot's variable.
+    IIEValue ParseFuzzyTerm(const TFactSlot& slot);
     std::string PrintSlotTests(const TIEPattern& pattern, int slotIndex) const;
     std::vector<IFactTemplate> fPendingTemplates;
 

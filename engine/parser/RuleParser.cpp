@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/FactOwner.h"
+#include "core/FactSlot.h"
+#include "core/InferenceEngine.h"
 #include "core/Rule.h"
 #include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
@@ -238,7 +240,7 @@ std::unique_ptr<TIEPattern> TIEClipsParser::ParsePattern(int negatedCount, TRule
             IStreamToken name = Next();
             if (name->DataType() != tkWord) RaiseParseError(ctx, Format("Bad Slot Name: %s", name->PrintForm()));
             const IFactSlot& slot = tpl->SlotByName(name->Text());
-            ParseSlotGroup(*p, slot->Name(), slot->IsMultislot(), variables);
+            ParseSlotGroup(*p, slot->Name(), slot->IsMultislot(), variables, slot->IsFuzzy() ? slot.Get() : nullptr);
         }
     }
     if (OnParsePattern) OnParsePattern(*this, *p);
@@ -247,8 +249,22 @@ std::unique_ptr<TIEPattern> TIEClipsParser::ParsePattern(int negatedCount, TRule
 
 // constraints := term (("&"|"|") term)* ... ")"   (fields of a multislot in turn)
 // term := ["~"] (constant | ?var | $?var | ":" call | "=" call)
+IIEValue TIEClipsParser::ParseFuzzyTerm(const TFactSlot& slot) {
+    IIEValue value = ParseValue();
+    if (!value) RaiseParseError("ParsePattern", Format("Bad Slot Value: %s", fStream->CurrentToken()->PrintForm()));
+    try {
+        TIEContext* root = &fEngine.RootContext();
+        if (!value->Is(TIEType::dtList)) value = value->Evaluate(root);
+        return fEngine.FuzzyValueForSlot(slot, value, root);
+    } catch (const EIEParseException&) {
+        throw;
+    } catch (const EOXException& e) {
+        RaiseParseError("ParsePattern", e.what());
+    }
+}
+
 void TIEClipsParser::ParseSlotGroup(TIEPattern& pattern, const std::string& slot, bool multislot,
-                                    TRuleVariables& variables) {
+                                    TRuleVariables& variables, const TFactSlot* fuzzy) {
     const char* ctx = "ParsePattern";
     int32_t field = multislot ? 0 : -1;
     int fields = 0;
@@ -268,7 +284,11 @@ void TIEClipsParser::ParseSlotGroup(TIEPattern& pattern, const std::string& slot
         auto add = [&](const IIEValue& value, TSlotTestType testType, bool conj) {
             pattern.AddTest(slot, std::make_unique<TIEPatternMatchTest>(value, field, conj, testType));
         };
-        if (t->DataType() == tkVariable || t->DataType() == tkMultiVariable) {
+        if (fuzzy && t->DataType() != tkVariable && t->DataType() != tkMultiVariable && !t->IsWord(":") &&
+            !t->IsChar('=')) {
+            PushBack(t);
+            add(ParseFuzzyTerm(*fuzzy), type, conjunction);
+        } else if (t->DataType() == tkVariable || t->DataType() == tkMultiVariable) {
             const TIEType kind = t->DataType() == tkVariable ? TIEType::dtVariable : TIEType::dtMultiVariable;
             auto [it, fresh] = variables.try_emplace(t->Text(), kind);
             add(IIEValue(new TIEValue(t->Text(), it->second)), type, conjunction);

@@ -235,6 +235,10 @@ IFact* TIEValue::RawFact() const noexcept {
     return fType == TIEType::dtFact ? static_cast<IFact*>(Counted()) : nullptr;
 }
 
+IFuzzySet* TIEValue::RawFuzzy() const noexcept {
+    return fType == TIEType::dtFuzzy ? static_cast<IFuzzySet*>(Counted()) : nullptr;
+}
+
 void TIEValue::NotA(const char* word) const {
     throw EIEException(Format("Not a %s type.  Value (%s) is a %s type", word, PrintForm(), KindName(fType)));
 }

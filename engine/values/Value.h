@@ -54,6 +54,8 @@ public:
     double RawFloat() const noexcept { return fData.d; }
     TValueVector* RawList() const noexcept;
     IFact* RawFact() const noexcept;
+    // The set of a dtFuzzy value (held by the value), else nullptr.
+    IFuzzySet* RawFuzzy() const noexcept;
     // The object of a dtObject value, else nullptr.
     TIEObject* RawObject() const noexcept {
         return fType == TIEType::dtObject ? static_cast<TIEObject*>(fData.p) : nullptr;

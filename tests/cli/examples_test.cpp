@@ -108,4 +108,49 @@ TEST_F(ExamplesTest, DiagnosisTakesTheEndOfInputAsNo) {
     EXPECT_EQ(r.status, 0);
 }
 
+// Fuzzy conclusions of three rules are correlated with their strengths,
+// combined into one fan fact, defuzzified and plotted.
+TEST_F(ExamplesTest, FanCombinesFuzzyConclusionsAndPlotsTheSpeed) {
+    TRun r = RunExample("fan.clp");
+    std::erase(r.out, '\r');
+    std::string plot;
+    const char* const rows[] = {
+        "1.0000                                                  ",
+        "0.9500                                                  ",
+        "0.9000                                                  ",
+        "0.8500                                                  ",
+        "0.8000                                                  ",
+        "0.7500                                                  ",
+        "0.7000                                                  ",
+        "0.6500                                                  ",
+        "0.6000                                                  ",
+        "0.5500                                                  ",
+        "0.5000                                                  ",
+        "0.4500                                                  ",
+        "0.4000                                                  ",
+        "0.3500                                      ************",
+        "0.3000                                     *            ",
+        "0.2500                                    *             ",
+        "0.2000                  ***************  *              ",
+        "0.1500                 *               **               ",
+        "0.1000                                                  ",
+        "0.0500                *                                 ",
+        "0.0000****************                                  ",
+    };
+    for (const char* row : rows) plot += std::string(row) + "\n";
+    EXPECT_EQ(r.out,
+              "TRUE\n"
+              "Fan speed: 1397 rpm\n"
+              "Fuzzy Variable: fan-speed\n"
+              "Fuzzy Values: [medium > 0.2222] or [[somewhat fast > 0.1389] or [fast > 0.3272]](*)\n"
+              "\n" +
+                  plot +
+                  "    |----|----|----|----|----|----|----|----|----|----|\n"
+                  "   0.00    400.00    800.00   1200.00   1600.00   2000.00\n"
+                  "\n"
+                  "Universe of Discourse: From 0.00 to 2000.00\n"
+                  "4\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace

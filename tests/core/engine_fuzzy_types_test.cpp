@@ -177,7 +177,8 @@ TEST_F(EngineFuzzyTypes, BadTermDefinitionsRaiseParseErrors) {
         {"(term b very [ a)", "Missing Fuzzy Close Bracket in expression in ParseFuzzySet"},
         {"(term b a a)", "Invalid item in fuzzy expression: a in ParseFuzzySet"},
         {"(term very ((0 1)))", "Invalid fuzzy set name, \"very\" is a reserved word in ParseFuzzySet"},
-        {"(term b (tri 1 2))", "Number of arguments for function, tri, incorrect."},
+        // The fuzzy package's tri checks its own argument count.
+        {"(term b (tri 1 2))", "Too few arguments for tri"},
         {"(term b (z 8 2))", "Invalid range arguments.  Left (8.0000) is greater than right (2.0000)"},
         {"(trem b 1)", "Expected \"( term\""},
         {"(term b 1 ", "Expected \")\""},

@@ -165,6 +165,12 @@ TEST(FreimModel, MaskingHidesEveryPasswordForm) {
     EXPECT_EQ(MaskConnectionString("Password=\"unterminated"), "***");
 }
 
+// Packed fields are read by value: a reference to one may be misaligned.
+template <class T>
+T Val(T v) {
+    return v;
+}
+
 TEST(FreimModel, PackedRecordsDescribeTheTablesInListOrder) {
     auto names = [](const TTableList* l) {
         std::vector<std::string> out;
@@ -177,24 +183,24 @@ TEST(FreimModel, PackedRecordsDescribeTheTablesInListOrder) {
     EXPECT_EQ(names(descr.List()), (std::vector<std::string>{"KTV_DESC_FIELD", "KTV_DESC_TABLE", "KTV_TABLE_JOIN"}));
 
     const TTableRec& freims = *data.List()->Tables[4];
-    EXPECT_EQ(freims.Kind, 2);
-    EXPECT_EQ(freims.Description, nullptr);
-    ASSERT_EQ(freims.FieldCount, 6);
+    EXPECT_EQ(Val(freims.Kind), 2);
+    EXPECT_EQ(Val(freims.Description), nullptr);
+    ASSERT_EQ(Val(freims.FieldCount), 6);
     const TFieldRec& dt = freims.Fields[2];
     EXPECT_STREQ(dt.Name, "DTCreate");
     EXPECT_STREQ(dt.Description, "Дата создания");
-    EXPECT_EQ(dt.TypeCode, 9);
-    EXPECT_EQ(dt.Required, 1);
-    EXPECT_EQ(freims.Fields[5].Required, 0);
-    ASSERT_EQ(freims.IndexCount, 1);
+    EXPECT_EQ(Val(dt.TypeCode), 9);
+    EXPECT_EQ(Val(dt.Required), 1);
+    EXPECT_EQ(Val(freims.Fields[5].Required), 0);
+    ASSERT_EQ(Val(freims.IndexCount), 1);
     EXPECT_STREQ(freims.Indexes[0].Name, "IndexFreimId");
-    EXPECT_EQ(freims.Indexes[0].Kind, 2);
+    EXPECT_EQ(Val(freims.Indexes[0].Kind), 2);
 
     const TTableRec& item = *data.List()->Tables[2];
-    EXPECT_EQ(item.Kind, 1);
-    EXPECT_EQ(item.Fields[0].TypeCode, 10);
-    EXPECT_EQ(item.Fields[0].Description, nullptr);
-    EXPECT_EQ(item.Fields[2].Size, 60);
+    EXPECT_EQ(Val(item.Kind), 1);
+    EXPECT_EQ(Val(item.Fields[0].TypeCode), 10);
+    EXPECT_EQ(Val(item.Fields[0].Description), nullptr);
+    EXPECT_EQ(Val(item.Fields[2].Size), 60);
     EXPECT_STREQ(item.Indexes[1].Fields, "FOLDER_ID,ITEM_TYPE,ITEM_NAME");
     // Pointers are 8 bytes: the count sits at 0, the array pointer at 2.
     unsigned char raw[sizeof(TTableList)];
@@ -202,7 +208,7 @@ TEST(FreimModel, PackedRecordsDescribeTheTablesInListOrder) {
     EXPECT_EQ(raw[0], 6);
     const void* tables = nullptr;
     std::memcpy(&tables, raw + 2, 8);
-    EXPECT_EQ(tables, data.List()->Tables);
+    EXPECT_EQ(tables, Val(data.List()->Tables));
 }
 
 TEST(FreimModel, DictionaryAndJoinTypeNames) {

@@ -270,25 +270,34 @@ TEST(SourceSqlite, AnEmptyFileNameLiesInTheDataBaseFolderAboveTheExecutable) {
     EXPECT_EQ(s->KindName, "SourceAdo");
 }
 
-TEST(SourceSqlite, AMissingStructureLibraryGivesTheCheckWarnings) {
-    QTemporaryDir dir(QDir::tempPath() + "/kbtest-XXXXXX");
-    const std::string folder = dir.path().toStdString() + "/";
-    TLogLines log;
-    // A folder that does not exist yet: the database folder is created.
-    auto s = ie::MakeRef<TAISourceAdo>(folder + "new/RI_Vador.mdb", log.Callback(),
-                                       TAISourceAdoFolders{folder + "nolib/", folder + "new/"});
-    EXPECT_FALSE(s->Initialize());
-    for (const char* line :
-         {"W Gen: MSAccess_CheckUser(ReportBuilder) = False <TVelDataModule.CheckDB>",
-          "W Gen: MSAccess_CheckData(ReportBuilder) = False <TVelDataModule.CheckDB>",
-          "W Gen: MSAccess_CheckUser = False <TVelDataModule.CheckDB>",
-          "W Gen: MSAccess_CheckData = False <TVelDataModule.CheckDB>",
-          "W Gen: MSAccess_CheckDescr = False <TVelDataModule.CheckDB>", "I Gen: Соединено",
-          "E DB: Ошибка при открытии таблици Freims \"", "I DB: Инициализировано"})
-        EXPECT_TRUE(log.Has(line)) << line << "\n" << log.All();
-    EXPECT_TRUE(log.Has("I DB: Проверка БД \"" + folder + "new/RI_Vador.mdb\" DllPath=\"" + folder + "nolib/\""));
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "new/RI_Vador.mdb")));
-    EXPECT_EQ(s->NewFreim(0, 1), 0);
+TEST(SourceSqlite, AMissingOrBrokenStructureLibraryGivesTheCheckWarnings) {
+    for (const bool broken : {false, true}) {
+        QTemporaryDir dir(QDir::tempPath() + "/kbtest-XXXXXX");
+        const std::string folder = dir.path().toStdString() + "/";
+        if (broken) {
+            QDir().mkpath(QString::fromStdString(folder + "lib"));
+            QFile f(QString::fromStdString(folder + "lib/KTV_CheckDB_MSAccess.so"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a shared library");
+        }
+        TLogLines log;
+        // A folder that does not exist yet: the database folder is created.
+        auto s = ie::MakeRef<TAISourceAdo>(folder + "new/RI_Vador.mdb", log.Callback(),
+                                           TAISourceAdoFolders{folder + "lib/", folder + "new/"});
+        EXPECT_FALSE(s->Initialize());
+        for (const char* line :
+             {"W Gen: MSAccess_CheckUser(ReportBuilder) = False <TVelDataModule.CheckDB>",
+              "W Gen: MSAccess_CheckData(ReportBuilder) = False <TVelDataModule.CheckDB>",
+              "W Gen: MSAccess_CheckUser = False <TVelDataModule.CheckDB>",
+              "W Gen: MSAccess_CheckData = False <TVelDataModule.CheckDB>",
+              "W Gen: MSAccess_CheckDescr = False <TVelDataModule.CheckDB>", "I Gen: Соединено",
+              "E DB: Ошибка при открытии таблици Freims \"", "I DB: Инициализировано"})
+            EXPECT_TRUE(log.Has(line)) << line << "\n" << log.All();
+        EXPECT_EQ(log.Count("W DB: Библиотека \"" + folder + "lib/KTV_CheckDB_MSAccess.so\" не загружена"), 5u);
+        EXPECT_TRUE(log.Has("I DB: Проверка БД \"" + folder + "new/RI_Vador.mdb\" DllPath=\"" + folder + "lib/\""));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "new/RI_Vador.mdb")));
+        EXPECT_EQ(s->NewFreim(0, 1), 0);
+    }
 }
 
 TEST(SourceSqlite, ACorruptFileIsReportedAndLeftAsItWas) {

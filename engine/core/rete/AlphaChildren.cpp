@@ -5,6 +5,7 @@
 #include "core/Context.h"
 #include "core/rete/ReteNodes.h"
 #include "functions/FunctionCall.h"
+#include "fuzzy/FuzzySet.h"
 #include "values/ValueVector.h"
 
 namespace ie {
@@ -65,11 +66,14 @@ bool SameAlphaTest(TPatternMatchTest test, const TIEValue* value, const std::vec
     if (test != otherTest || args != otherArgs) return false;
     if (!value || !otherValue) return value == otherValue;
     if (value->Is(TIEType::dtFuzzy) || otherValue->Is(TIEType::dtFuzzy)) {
-        // Fuzzy values share a node only when they are the same set.
+        // Fuzzy values share a node only when they are the same set: same
+        // variable, points and name. A full match degree is not enough (hot
+        // and very hot meet at 1 on their top).
         if (!value->Is(TIEType::dtFuzzy) || !otherValue->Is(TIEType::dtFuzzy)) return false;
-        auto a = value->AsFuzzy();
-        auto b = otherValue->AsFuzzy();
-        return a == b || (a && b && a->HashCode() == b->HashCode() && a->PrintForm() == b->PrintForm());
+        const auto* a = dynamic_cast<const TFuzzySet*>(value->RawFuzzy());
+        const auto* b = dynamic_cast<const TFuzzySet*>(otherValue->RawFuzzy());
+        if (!a || !b) return value->RawFuzzy() == otherValue->RawFuzzy();
+        return a == b || (a->Variable() == b->Variable() && a->SamePoints(*b) && a->Name() == b->Name());
     }
     if (value->Is(TIEType::dtFunCall) || otherValue->Is(TIEType::dtFunCall)) return SameArgument(value, otherValue);
     return value->Equals(otherValue);

@@ -6,6 +6,7 @@
 #include "core/FactOwner.h"
 #include "core/Rule.h"
 #include "core/rete/ReteNetwork.h"
+#include "fuzzy/FuzzySet.h"
 #include "values/Exceptions.h"
 #include "values/Format.h"
 #include "values/ValueVector.h"
@@ -155,20 +156,29 @@ bool TPatternMatchNode::EvaluateCall(TIEToken* token) {
 }
 
 // Equality of the node's value with a slot value, with the fuzzy rule:
-// a fuzzy match weaker than the token replaces the token by a copy of that
+// a fuzzy value equals what it matches at its variable's threshold, and a
+// fuzzy match weaker than the token replaces the token by a copy of that
 // strength (nothing passes below the network's least strength).
 bool TPatternMatchNode::Compare(const TIEValue* slotValue, TIEToken* token, TTokenRef& out) {
-    const bool equal = slotValue && fValue->Equals(slotValue);
     const bool wantEqual = fTest == TPatternMatchTest::pmtTestEqual || fTest == TPatternMatchTest::pmtTestMultiSlotEqual;
+    if (!slotValue) return !wantEqual;
+    if (fValue->Is(TIEType::dtFuzzy) || slotValue->Is(TIEType::dtFuzzy)) [[unlikely]]
+        return FuzzyCompare(slotValue, wantEqual, token, out);
+    return fValue->Equals(slotValue) == wantEqual;
+}
+
+bool TPatternMatchNode::FuzzyCompare(const TIEValue* slotValue, bool wantEqual, TIEToken* token, TTokenRef& out) {
+    const bool mineFuzzy = fValue->Is(TIEType::dtFuzzy);
+    const TIEValue& fuzzy = mineFuzzy ? *fValue : *slotValue;
+    const TIEValue& other = mineFuzzy ? *slotValue : *fValue;
+    // The set is held by the value for the whole test: no reference taken.
+    const IFuzzySet* raw = fuzzy.RawFuzzy();
+    if (!raw) return (fuzzy.Equals(&other)) == wantEqual;
+    const auto* set = dynamic_cast<const TFuzzySet*>(raw);
+    const bool equal = set ? set->MatchesValue(other) : raw->Equals(other);
     if (!wantEqual) return !equal;
     if (!equal) return false;
-    const TIEValue* fuzzy = fValue->Is(TIEType::dtFuzzy) ? fValue.Get()
-                            : slotValue->Is(TIEType::dtFuzzy) ? slotValue
-                                                              : nullptr;
-    if (!fuzzy) return true;
-    const TIEValue* other = fuzzy == fValue.Get() ? slotValue : fValue.Get();
-    auto set = fuzzy->AsFuzzy();
-    const float degree = set ? float(set->MatchStrength(*other)) : 1.0f;
+    const float degree = float(raw->MatchStrength(other));
     if (token->Strength() > degree) {
         if (degree < fRete.MinActivationStrength()) return false;
         out = TTokenRef(TIEToken::New(token->Parent(), token->Fact(), degree));
@@ -941,6 +951,8 @@ void TPatternMatchTerminalNode::Receive(TIEToken* token, TTokenAction action, TC
         [[fallthrough]];
     case TTokenAction::taAdd: {
         if (!token || !fRule || !fRule->Enabled() || (fRule->OneShot() && fRule->Fired())) return;
+        // Tokens made before the least strength was raised may be weaker.
+        if (token->Strength() < fRete.MinActivationStrength()) [[unlikely]] return;
         auto* a = new TActivation(fRule, token->Strength(), this, TTokenRef(token));
         Link(a);
         fRete.Engine().ActivationCreated(*a);

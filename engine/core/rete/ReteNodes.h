@@ -135,6 +135,7 @@ private:
     void Match(TIEToken* token, F&& pass);
     bool ClassMatches(const TFact& fact) const;
     bool Compare(const TIEValue* slotValue, TIEToken* token, TTokenRef& out);
+    bool FuzzyCompare(const TIEValue* slotValue, bool wantEqual, TIEToken* token, TTokenRef& out);
     bool EvaluateCall(TIEToken* token);
     TTokenRef TestOne(TIEToken* token);
     template <class F>
