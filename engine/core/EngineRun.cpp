@@ -45,6 +45,13 @@ int TInferenceEngine::Run(int maxRules) {
             // that follow the agenda stay in step; then the run ends.
             interrupted = true;
         } catch (...) {
+            // The activation is consumed by the failed firing: those who follow
+            // the agenda (a console's list) are told it left, as for any firing.
+            try {
+                if (fAgenda.IndexOf(a) >= 0) ActivationRemoved(*a);
+            } catch (...) {
+                // the action's error is the one reported
+            }
             FreeActivation(a);
             FreeRetiredRules();
             throw;

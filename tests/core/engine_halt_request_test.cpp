@@ -100,4 +100,20 @@ TEST_F(HaltRequestTest, EndsATopLevelCommandAndDropsTheRestOfTheText) {
     EXPECT_TRUE(engine.HaltRequested());
 }
 
+// An action that raises ends the run like a halt does for the lists that
+// follow the agenda: the activation it consumed leaves with its event.
+TEST_F(HaltRequestTest, AnActionErrorRemovesItsActivationWithTheEvent) {
+    engine.ParseString("(defrule bad (go) => (printout t before crlf) (+ 1 abc))");
+    engine.AssertString("(go)");
+    int removed = 0;
+    engine.OnRemoveActivation = [&](TInferenceEngine&, int index, TActivation&) {
+        EXPECT_EQ(index, 0);
+        ++removed;
+    };
+    EXPECT_THROW(engine.Run(), EIEException);
+    EXPECT_EQ(out, "before\r\n");
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(engine.Agenda().Count(), 0);
+}
+
 }  // namespace
