@@ -3,6 +3,7 @@
 // texts), the terms the data parser files, and the configuration a fuzzy type
 // gets when it is filed.
 #include "core/EngineFuzzy.h"
+#include "fuzzy/FuzzyGroups.h"
 
 #include "core/Fact.h"
 #include "core/InferenceEngine.h"
@@ -49,25 +50,6 @@ private:
     TStringStream fStream;
     TIEClipsStream fLexer;
 };
-
-enum class TItemKind { Operand, Open, Close, Hedge, Binary };
-
-TItemKind KindOf(const IIEValue& item) {
-    // A call's arguments carry brackets as one-character strings.
-    if (item->Is(TIEType::dtString)) {
-        const std::string& w = item->Text();
-        return w == "[" ? TItemKind::Open : w == "]" ? TItemKind::Close : TItemKind::Operand;
-    }
-    if (!item->Is(TIEType::dtAtom)) return TItemKind::Operand;
-    const std::string& w = item->Text();
-    if (w == "[") return TItemKind::Open;
-    if (w == "]") return TItemKind::Close;
-    if (FuzzyHedgeIndex(w) >= 0) return TItemKind::Hedge;
-    if (FuzzyOperatorIndex(w) >= 0 || FuzzyOperatorXIndex(w) >= 0 || FuzzyIntersectionIndex(w) >= 0 ||
-        FuzzyUnionIndex(w) >= 0)
-        return TItemKind::Binary;
-    return TItemKind::Operand;
-}
 
 // Hedges bind tighter than operators, intersection and union names, which
 // share one level and associate to the left.
@@ -404,24 +386,13 @@ IIEValue TEngineFuzzyParser::FuzzyValue(TIFuzzyVariable& variable, const IIEValu
         if (!v || !IsFuzzyOperandKind(v->DType())) return value;
         items.push_back(std::move(v));
     }
-    // Groups: an operand, a hedge or "[" right after an operand or a "]"
-    // outside brackets starts the next group.
+    const std::vector<size_t> starts = FuzzyGroupStarts(items);
     std::vector<IIEValue> groups;
-    std::vector<IIEValue> group;
-    int depth = 0;
-    bool afterOperand = false;
-    for (const IIEValue& item : items) {
-        const TItemKind k = KindOf(item);
-        if (depth == 0 && afterOperand && (k == TItemKind::Operand || k == TItemKind::Hedge || k == TItemKind::Open)) {
-            groups.push_back(FuzzyOf(EvalItems(variable, group, fresh)));
-            group.clear();
-        }
-        if (k == TItemKind::Open) ++depth;
-        if (k == TItemKind::Close && depth > 0) --depth;
-        afterOperand = k == TItemKind::Operand || k == TItemKind::Close;
-        group.push_back(item);
+    for (size_t g = 0; g < starts.size(); ++g) {
+        const size_t last = g + 1 < starts.size() ? starts[g + 1] : items.size();
+        std::vector<IIEValue> group(items.begin() + std::ptrdiff_t(starts[g]), items.begin() + std::ptrdiff_t(last));
+        groups.push_back(FuzzyOf(EvalItems(variable, group, fresh)));
     }
-    groups.push_back(FuzzyOf(EvalItems(variable, group, fresh)));
     if (groups.size() == 1) return groups.front();
     return MakeList(IValueVector(new TValueVector(std::move(groups))));
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/Context.h"
+#include "fuzzy/FuzzyGroups.h"
 #include "parser/ClipsLexer.h"
 #include "parser/ClipsParser.h"
 #include "parser/DataParserHost.h"
@@ -285,18 +286,33 @@ public:
     // A linguistic expression (or a fuzzy value) read into a fuzzy value of
     // the variable; variables and calls stay as they are, to be resolved
     // when the value is used. NilValue when the text is no expression of it.
+    // Several expressions one after another ("hot very cold") give a
+    // multifield of fuzzy values, as the engine reads them in rules.
     static IIEValue FuzzyFromExpression(IFuzzyTypeVariable& variable, const IIEValue& expression) {
         if (!expression) return NilValue();
         if (expression->Is(TIEType::dtFuzzy) || UnresolvedKinds.Contains(expression->DType())) return expression;
-        std::string text;
-        if (const TValueVector* list = expression->RawList(); list && expression->Is(TIEType::dtList)) {
-            for (const IIEValue& item : *list) {
+        const TValueVector* list = expression->RawList();
+        if (!list || !expression->Is(TIEType::dtList)) return FuzzyFromText(variable, ValueText(expression));
+        std::vector<IIEValue> items;
+        for (const IIEValue& item : *list)
+            if (item) items.push_back(item);
+        const std::vector<size_t> starts = FuzzyGroupStarts(items);
+        IValueVector sets(new TValueVector());
+        for (size_t g = 0; g < starts.size(); ++g) {
+            const size_t last = g + 1 < starts.size() ? starts[g + 1] : items.size();
+            std::string text;
+            for (size_t i = starts[g]; i < last; ++i) {
                 if (!text.empty()) text += " ";
-                text += ValueText(item);
+                text += ValueText(items[i]);
             }
-        } else {
-            text = ValueText(expression);
+            IIEValue set = FuzzyFromText(variable, text);
+            if (IsNil(set) || starts.size() == 1) return set;
+            sets->Add(set);
         }
+        return MakeList(sets);
+    }
+
+    static IIEValue FuzzyFromText(IFuzzyTypeVariable& variable, const std::string& text) {
         try {
             TRef<IFuzzySet> set = variable.EvalExpression(text);
             return set ? IIEValue(new TIEValue(set)) : NilValue();

@@ -248,4 +248,22 @@ TEST_F(EngineFuzzyInference, ModifyReadsFuzzyExpressions) {
     EXPECT_NEAR(t.Membership(30), 0.25, 1e-6);
 }
 
+// Fact text holding several expressions gives a multifield of fuzzy values,
+// split as patterns split them; one bad group still refuses the fact.
+TEST_F(EngineFuzzyInference, FactTextWithSeveralExpressionsGivesAMultifield) {
+    engine.ParseString("(reset) (assert (air (room a) (t very hot [ cold or warm ])))");
+    const IIEValue v = FactsOf("air").at(0)->SlotValueByName("t");
+    ASSERT_TRUE(v && v->Is(TIEType::dtList)) << (v ? v->PrintForm() : "none");
+    ASSERT_EQ(v->RawList()->Count(), 2);
+    const auto* veryHot = dynamic_cast<const TFuzzySet*>(v->RawList()->Item(0)->RawFuzzy());
+    const auto* coldOrWarm = dynamic_cast<const TFuzzySet*>(v->RawList()->Item(1)->RawFuzzy());
+    ASSERT_TRUE(veryHot && coldOrWarm);
+    EXPECT_NEAR(veryHot->Membership(30), 0.25, 1e-6);
+    EXPECT_NEAR(coldOrWarm->Membership(5), 1.0, 1e-6);
+    EXPECT_NEAR(coldOrWarm->Membership(25), 1.0, 1e-6);
+
+    EXPECT_THAT(Error("(assert (air (room b) (t hot tepid)))"), HasSubstr("Invalid Fuzzy Expression: hot tepid"));
+    EXPECT_EQ(FactsOf("air").size(), 1u);
+}
+
 }  // namespace
