@@ -3,6 +3,8 @@
 // top-level command, so (reset) shows TRUE and (run) the number of rules
 // fired). The interactive diagnosis reads its answers from standard input.
 #include <gtest/gtest.h>
+
+#include "cli/RunCommand.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,24 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    std::string out;
-    int status = -1;
-};
+using TRun = ie::test::TCommandResult;
 
 // Runs the shell on an example with the given standard input.
 TRun RunExample(const std::string& name, const std::string& input = "") {
     const fs::path in = fs::temp_directory_path() / ("ie_example_" + std::to_string(::getpid()) + ".in");
     std::ofstream(in, std::ios::binary) << input;
     const std::string command = "'" IE_SHELL "' '" IE_SOURCE_DIR "/examples/" + name + "' < '" + in.string() + "' 2>&1";
-    TRun run;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    TRun run = ie::test::RunCommand(command);
     fs::remove(in);
     return run;
 }
@@ -42,13 +34,7 @@ protected:
     void SetUp() override {
         // The examples are rule programs: they wait for an engine that runs rules.
         const std::string probe = "'" IE_SHELL "' -e '(defrule probe => (printout t fired))' -e '(run)' 2>&1";
-        std::string out;
-        if (FILE* pipe = ::popen(probe.c_str(), "r")) {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-            ::pclose(pipe);
-        }
+        const std::string out = ie::test::RunCommand(probe).out;
         if (out.find("fired") == std::string::npos) GTEST_SKIP() << "this engine does not run rules yet";
     }
 };

@@ -3,6 +3,8 @@
 // conditions, variables first named inside negated patterns, and
 // disjunctions of variables. Output is compared with line ends as LF.
 #include <gtest/gtest.h>
+
+#include "cli/RunCommand.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,14 +35,10 @@ TRun RunProgram(const std::string& tag, const std::string& program) {
     const fs::path prog = base.string() + ".clp", err = base.string() + ".err";
     std::ofstream(prog, std::ios::binary) << program;
     const std::string command = "'" IE_SHELL "' '" + prog.string() + "' < /dev/null 2> '" + err.string() + "'";
+    const ie::test::TCommandResult result = ie::test::RunCommand(command);
     TRun run;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    run.out = result.out;
+    run.status = result.status;
     std::ifstream in(err, std::ios::binary);
     run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::erase(run.out, '\r');

@@ -1,6 +1,8 @@
 // End-to-end runs of the ie shell with the standard package: print-out on
 // standard output, read and readline on standard input, exit, errors.
 #include <gtest/gtest.h>
+
+#include "cli/RunCommand.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,14 +51,10 @@ protected:
         const std::string err = (dir / "stderr.txt").string();
         const std::string command =
             "cd '" + dir.string() + "' && '" IE_SHELL "' " + args + " < '" + in + "' 2> '" + err + "'";
+        const ie::test::TCommandResult result = ie::test::RunCommand(command);
         TRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = result.out;
+        run.status = result.status;
         run.err = Read(err);
         return run;
     }
