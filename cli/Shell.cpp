@@ -11,13 +11,14 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
+#include <memory>
 #include <iostream>
-#include <sstream>
 
 #include "core/IOStreams.h"
 #include "packages/MatchesFunction.h"
 #include "parser/InputCompleteness.h"
+#include "parser/Streams.h"
 #include "values/Exceptions.h"
 
 namespace ie::cli {
@@ -196,6 +197,10 @@ bool TShell::AddWatch(const std::string& name) {
 }
 
 void TShell::Submit(const std::string& text) {
+    Guarded([&] { fEngine->ParseString(text); });
+}
+
+void TShell::Guarded(const std::function<void()>& parse) {
     fEngine->ClearHaltRequest();
     gHaltedByUser.store(false);
     gBusy.store(true);
@@ -203,7 +208,7 @@ void TShell::Submit(const std::string& text) {
         ~TIdle() { gBusy.store(false); }
     } idle;
     try {
-        fEngine->ParseString(text);
+        parse();
     } catch (const EInterrupt&) {
         // Halted by Ctrl-C: the engine is consistent, the command is over.
     } catch (const EAbort&) {
@@ -233,16 +238,18 @@ void TShell::Quit() {
     std::_Exit(gHaltedByUser.load() ? 130 : fExitStatus);
 }
 
+// The file is parsed as it is read: a large program is never held in memory
+// as a whole (its text would outweigh the rules made from it).
 void TShell::RunFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    std::unique_ptr<TFileStream> in;
+    try {
+        in = std::make_unique<TFileStream>(fileName, fmOpenRead);
+    } catch (const EFOpenError&) {
         std::fprintf(stderr, "Cannot open file \"%s\"\n", fileName.c_str());
         fExitStatus = 1;
         return;
     }
-    std::stringstream all;
-    all << in.rdbuf();
-    Submit(all.str());
+    Guarded([&] { fEngine->ParseStream(*in); });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // error, `read` from standard input, the readline prompt and Ctrl-C.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ public:
     void SetKeepCrLf(bool keep) noexcept { fKeepCrLf = keep; }
     // Parses and executes text; an error is reported on standard error.
     void Submit(const std::string& text);
+    // Runs a file's text as Submit does, reading it as it goes; a file that
+    // cannot be opened (or a directory) is reported with status one.
     void RunFile(const std::string& fileName);
     // The prompt; answers the exit status.
     int Interactive();
@@ -41,6 +44,9 @@ public:
     TInferenceEngine& Engine() noexcept { return *fEngine; }
 
 private:
+    // Runs one parse with Ctrl-C armed; an error is reported on standard
+    // error (status one), `exit` ends the shell.
+    void Guarded(const std::function<void()>& parse);
     void WritePrintOut(const std::string& text);
     void FlushPrintOut();
 
