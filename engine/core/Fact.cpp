@@ -122,6 +122,7 @@ const IIEValue& TFact::DefaultAt(int position) const {
 
 void TFact::SetValueAt(int position, IIEValue value) {
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
+    ShareStored(value);
     fValues[size_t(position)] = std::move(value);
     fValueHash = 0;
 }
@@ -275,7 +276,9 @@ TRef<TFact> TFact::Instantiate(TIEContext* context) const {
     for (size_t i = 0; i < fValues.size(); ++i) {
         const IIEValue& v = fValues[i];
         // An unset slot resolves a copy of its default, as a clone would.
-        copy->fValues[i] = v ? ResolveCopy(v, context) : ResolveValue(copy->ValueAt(int(i)), context);
+        IIEValue& slot = copy->fValues[i];
+        slot = v ? ResolveCopy(v, context) : ResolveValue(copy->ValueAt(int(i)), context);
+        ShareStored(slot);
     }
     return copy;
 }

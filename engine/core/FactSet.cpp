@@ -31,7 +31,7 @@ IFactRef TFactSet::FactAt(int index) {
 std::vector<std::string> TFactSet::Facts() const {
     std::vector<std::string> out;
     out.reserve(fLines.size());
-    for (const TLine& l : fLines) out.push_back(l.Text);
+    for (const TLine& l : fLines) out.push_back(l.LineText());
     return out;
 }
 
@@ -59,7 +59,7 @@ void TFactSet::SetFactsText(const std::string& text) {
 
 void TFactSet::AddFact(const IFactRef& fact) {
     if (!fact) return;
-    fLines.push_back({fact->PrintForm(), fact});
+    fLines.push_back({std::string(), fact});
 }
 
 void TFactSet::AssertAll() {
@@ -87,7 +87,7 @@ void TFactSet::Assign(const TFactSet& source) {
         return;
     }
     fLines.clear();
-    for (const TLine& l : source.fLines) fLines.push_back({l.Text, l.Fact ? l.Fact->Clone() : nullptr});
+    for (const TLine& l : source.fLines) fLines.push_back({l.LineText(), l.Fact ? l.Fact->Clone() : nullptr});
 }
 
 std::string TFactSet::PrintForm() const {

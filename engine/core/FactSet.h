@@ -32,7 +32,7 @@ public:
 
     // ---- the facts: one line of text per fact, its parsed fact beside it
     int Count() const noexcept { return int(fLines.size()); }
-    const std::string& Line(int index) const { return fLines.at(size_t(index)).Text; }
+    const std::string& Line(int index) const { return fLines.at(size_t(index)).LineText(); }
     // The parsed fact of a line; parsed now when missing (needs an engine).
     IFactRef FactAt(int index);
     std::vector<std::string> Facts() const;
@@ -55,8 +55,14 @@ public:
 
 private:
     struct TLine {
-        std::string Text;
+        // A line added as a fact keeps no text until asked for (a large
+        // deffacts would hold every fact twice, as a fact and as text).
+        mutable std::string Text;
         IFactRef Fact;
+        const std::string& LineText() const {
+            if (Text.empty() && Fact) Text = Fact->PrintForm();
+            return Text;
+        }
     };
 
     std::string fComment;

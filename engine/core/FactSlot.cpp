@@ -44,7 +44,9 @@ IIEValue CopyStoredValue(const IIEValue& v) {
         IFunCall call = v->AsFunCall();
         return call ? IIEValue(new TIEValue(call->Clone())) : v->Clone();
     }
-    default: return v->Clone();
+    default:
+        if (TIEValue* shared = SharedStoredFor(v.Get())) return IIEValue(shared);
+        return v->Clone();
     }
 }
 

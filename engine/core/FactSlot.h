@@ -33,8 +33,8 @@ inline constexpr TIETypes RecreatedOnCopyKinds{TIEType::dtFunCall, TIEType::dtFa
 void CheckConstructName(const std::string& name);
 
 // A value as stored in a fact or a slot: shared constants stay shared, a
-// multifield gets a vector of its own, a call a call of its own, anything
-// else a fresh value.
+// small integer or symbol becomes its shared value, a multifield gets a vector of its
+// own, a call a call of its own, anything else a fresh value.
 IIEValue CopyStoredValue(const IIEValue& v);
 
 class TFactSlot : public TCounted {

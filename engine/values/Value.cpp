@@ -1,6 +1,7 @@
 // Kinds, conversions, equalities, hash code, printed form and copying of values.
 #include "values/Value.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -700,7 +701,56 @@ const IIEValue& DoValue() { return Constants().Do; }
 const IIEValue& EOFValue() { return Constants().Eof; }
 const IIEValue& PiValue() { return Constants().Pi; }
 
-// Only the constants above are immortal values.
+// The constants above and the shared integers are the immortal values.
 bool IsSharedConstant(const TIEValue* v) { return v && v->Immortal(); }
+
+namespace {
+// Filled on first use; engines on several threads may race for a number, the
+// loser drops its value. Never freed (values may outlive static destruction).
+std::atomic<TIEValue*> gSharedIntegers[kSharedIntegerMax - kSharedIntegerMin + 1];
+}  // namespace
+
+TIEValue* SharedInteger(int32_t v) {
+    std::atomic<TIEValue*>& slot = gSharedIntegers[size_t(v - kSharedIntegerMin)];
+    TIEValue* p = slot.load(std::memory_order_acquire);
+    if (p) return p;
+    auto* made = new TIEValue(v);
+    made->MakeImmortal();
+    if (slot.compare_exchange_strong(p, made, std::memory_order_acq_rel, std::memory_order_acquire)) return made;
+    delete made;
+    return p;
+}
+
+namespace {
+// Open addressing over atomic slots, filled at most half (kSymbolLimit), never
+// emptied: a lookup needs no lock, an insertion one compare-and-swap.
+constexpr size_t kSymbolTable = 8192;
+constexpr int kSymbolLimit = int(kSymbolTable / 2);
+constexpr size_t kSymbolMaxLength = 64;
+std::atomic<TIEValue*> gSharedSymbols[kSymbolTable];
+std::atomic<int> gSharedSymbolCount{0};
+}  // namespace
+
+TIEValue* SharedSymbol(const TIEValue& v) {
+    const std::string& text = v.Text();
+    if (text.size() > kSymbolMaxLength) return nullptr;
+    const uint32_t hash = v.FastHashCode();
+    for (size_t i = (hash * 0x9E3779B9u) >> 19;; i = (i + 1) & (kSymbolTable - 1)) {
+        TIEValue* p = gSharedSymbols[i].load(std::memory_order_acquire);
+        if (!p) {
+            if (gSharedSymbolCount.load(std::memory_order_relaxed) >= kSymbolLimit) return nullptr;
+            auto* made = new TIEValue(text, v.DType());
+            made->HashCode();  // cached before sharing: a shared value is never written
+            made->MakeImmortal();
+            if (gSharedSymbols[i].compare_exchange_strong(p, made, std::memory_order_acq_rel,
+                                                          std::memory_order_acquire)) {
+                gSharedSymbolCount.fetch_add(1, std::memory_order_relaxed);
+                return made;
+            }
+            delete made;  // another thread took the place: p is its symbol
+        }
+        if (p->FastHashCode() == hash && p->DType() == v.DType() && SameText(p->Text(), text)) return p;
+    }
+}
 
 }  // namespace ie

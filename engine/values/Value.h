@@ -197,6 +197,37 @@ const IIEValue& EOFValue();
 const IIEValue& PiValue();
 bool IsSharedConstant(const TIEValue* v);
 
+// Values stored in facts and patterns are never changed in place (changing a
+// slot stores another value), so the stored form of a small integer or of a
+// symbol is one immortal value per number or text, shared by every engine: a
+// fact base of codes, grades, states and names keeps one value per distinct
+// constant, not one per slot. Small integers have a fixed range; symbols are
+// shared up to a fixed count (the first ones met, as a program's constants
+// come first), so counting or making symbols leaves little behind.
+inline constexpr int32_t kSharedIntegerMin = -128;
+inline constexpr int32_t kSharedIntegerMax = 1023;
+// The shared value of v (kSharedIntegerMin <= v <= kSharedIntegerMax), made
+// on first use.
+TIEValue* SharedInteger(int32_t v);
+// The shared symbol (or variable name) with the kind and text of v, or
+// nullptr once the table is full (or for a long text).
+TIEValue* SharedSymbol(const TIEValue& v);
+// The shared value for a plain small integer, symbol or variable name (no
+// tag, no change handler), else nullptr.
+inline TIEValue* SharedStoredFor(const TIEValue* v) {
+    if (!v || v->Immortal() || v->Tag() != 0 || v->OnChange()) return nullptr;
+    if (v->Is(TIEType::dtInteger)) {
+        const int32_t i = v->RawInteger();
+        return i >= kSharedIntegerMin && i <= kSharedIntegerMax ? SharedInteger(i) : nullptr;
+    }
+    const TIEType k = v->DType();
+    return k == TIEType::dtAtom || k == TIEType::dtVariable ? SharedSymbol(*v) : nullptr;
+}
+// Replaces a plain small integer or symbol by its shared value.
+inline void ShareStored(IIEValue& v) {
+    if (TIEValue* shared = SharedStoredFor(v.Get())) v = shared;
+}
+
 // Two texts alike, compared in place: symbols are short, and a call to the
 // library's compare costs more than the loop.
 inline bool SameText(const std::string& x, const std::string& y) noexcept {
