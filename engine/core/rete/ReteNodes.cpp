@@ -621,7 +621,7 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
 }
 
 TIEToken* TJoinNode::FindRight(TIEToken& token) {
-    return fRight->Holds(token) ? &token : fRight->Find(token);
+    return fRight->FindStored(token);
 }
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
@@ -631,6 +631,7 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
         memory.Add(t, fHashed ? LeftKey(*t) : 0u);
     } else {
         memory.Add(t, fHashed ? RightKey(*t) : 0u);
+        if (t != token) memory.Remember(*token, t);
     }
     return t;
 }
@@ -682,7 +683,10 @@ struct TOutputsDropper {
 void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     if (left) {
         // Each removal takes its output off the list: the next is first.
-        while (TIEToken* c = from->FirstChild()) RemoveOutput(c);
+        while (TIEToken* c = from->FirstChild()) {
+            __builtin_prefetch(c->NextByLeft());
+            RemoveOutput(c);
+        }
         return;
     }
     // A right token lists its outputs newest first, and a shared one also

@@ -129,6 +129,7 @@ void TTokenMemory::Remove(TIEToken* t) {
 
 void TTokenMemory::Unfile(TIEToken* t) {
     if (!t->Stored()) return;
+    if (t == fLastCopy) fLastLike = fLastCopy = nullptr;
     if (fById) IdErase(t);
     Unlink(t);
     t->fKey = 0;
@@ -149,6 +150,7 @@ void TTokenMemory::Clear() {
         t->fKey = 0;
     }
     fAll = nullptr;
+    fLastLike = fLastCopy = nullptr;
     std::fill(fBuckets.begin(), fBuckets.end(), nullptr);
     std::fill(fIds.begin(), fIds.end(), nullptr);
     fCount = 0;
