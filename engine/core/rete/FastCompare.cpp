@@ -111,24 +111,10 @@ bool TFastCompare::KindOf(const TIEUserFunction* fn, TKind& kind) {
     return true;
 }
 
-TFastCompare::TFactRow::TFactRow(const TIEToken& left, const TFact* right)
-    : fLeft(left), fRight(right), fCount(left.Count()) {}
-
-inline const TFact* TFastCompare::TFactRow::At(int32_t index) {
-    if (index == fCount) return fRight;
-    if (index < 0 || index > fCount) return nullptr;
-    if (fCount > kMax) return fLeft.TFactAt(index);
-    if (!fFilled) {
-        const TIEToken* t = &fLeft;
-        for (int i = fCount - 1; i >= 0; --i, t = t->Parent()) fFacts[i] = t ? t->Fact() : nullptr;
-        fFilled = true;
-    }
-    return fFacts[index];
-}
-
-inline const TIEValue* TFastCompare::Read(const TOperand& op, TFactRow& row) {
+inline const TIEValue* TFastCompare::Read(const TOperand& op, const TIEToken& left, const TFact* right) {
     if (op.Constant) return op.Constant;
-    const TFact* fact = row.At(op.FactIndex);
+    const int count = left.Count();
+    const TFact* fact = op.FactIndex == count ? right : op.FactIndex < count ? left.TFactAt(op.FactIndex) : nullptr;
     if (!fact) return nullptr;
     const TIEValue* v = op.Slot.Read(*fact);
     if (v && op.Sub != -1) {
@@ -138,19 +124,19 @@ inline const TIEValue* TFastCompare::Read(const TOperand& op, TFactRow& row) {
     return v;
 }
 
-TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, TFactRow& row) {
-    const TIEValue* first = Read(node.Operands[0], row);
+TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, const TIEToken& left, const TFact* right) {
+    const TIEValue* first = Read(node.Operands[0], left, right);
     if (!first) return TAnswer::Unknown;
     if (node.Kind == TKind::Eq || node.Kind == TKind::Neq) {
         // As the functions do: stop at the first argument that decides.
         for (size_t i = 1; i < node.Operands.size(); ++i) {
-            const TIEValue* v = Read(node.Operands[i], row);
+            const TIEValue* v = Read(node.Operands[i], left, right);
             if (!v) return TAnswer::Unknown;
             if (SameValueFast(first, v) != (node.Kind == TKind::Eq)) return TAnswer::Fail;
         }
         return TAnswer::Pass;
     }
-    const TIEValue* second = Read(node.Operands[1], row);
+    const TIEValue* second = Read(node.Operands[1], left, right);
     double a, b;
     if (!second || !NumberOf(first, a) || !NumberOf(second, b)) return TAnswer::Unknown;
     switch (node.Kind) {
@@ -164,7 +150,7 @@ TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, TFactRow& row) {
     }
 }
 
-TFastCompare::TAnswer TFastCompare::Eval(TNode& node, TFactRow& row) {
+TFastCompare::TAnswer TFastCompare::Eval(TNode& node, const TIEToken& left, const TFact* right) {
     // Until the call has run once through the general path it has no
     // function, and a redefined name may bind another one: both go the
     // general way.
@@ -181,22 +167,21 @@ TFastCompare::TAnswer TFastCompare::Eval(TNode& node, TFactRow& row) {
         // and stops at the first Fail, or at the first Pass.
         const TAnswer decides = node.Kind == TKind::And ? TAnswer::Fail : TAnswer::Pass;
         for (TNode& c : node.Children) {
-            const TAnswer r = Eval(c, row);
+            const TAnswer r = Eval(c, left, right);
             if (r == TAnswer::Unknown || r == decides) return r;
         }
         return node.Kind == TKind::And ? TAnswer::Pass : TAnswer::Fail;
     }
     case TKind::Not: {
-        const TAnswer r = Eval(node.Children[0], row);
+        const TAnswer r = Eval(node.Children[0], left, right);
         return r == TAnswer::Unknown ? r : FromBool(r == TAnswer::Fail);
     }
-    default: return Compare(node, row);
+    default: return Compare(node, left, right);
     }
 }
 
 TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* right) {
-    TFactRow row(left, right);
-    const TAnswer r = Eval(fRoot, row);
+    const TAnswer r = Eval(fRoot, left, right);
     if (r == TAnswer::Unknown) return r;
     return (r == TAnswer::Pass) == fPassOnTrue ? TAnswer::Pass : TAnswer::Fail;
 }

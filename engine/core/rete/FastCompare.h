@@ -43,22 +43,6 @@ private:
         int32_t Sub = -1;
         TSlotRef Slot;
     };
-    // The token's facts and the right fact by position, read in one walk
-    // down the token when first asked for (each operand walking the token
-    // on its own made the tests of long rules quadratic in their length).
-    class TFactRow {
-    public:
-        TFactRow(const TIEToken& left, const TFact* right);
-        const TFact* At(int32_t index);
-
-    private:
-        static constexpr int kMax = 32;
-        const TIEToken& fLeft;
-        const TFact* fRight;
-        int fCount;
-        bool fFilled = false;
-        const TFact* fFacts[kMax];
-    };
     struct TNode {
         TKind Kind = TKind::Gt;
         TFunctionCall* Call = nullptr;  // owned by the test's value
@@ -74,9 +58,9 @@ private:
     static bool ReadOperand(const TIEValue* arg, TOperand& out);
     static bool KindOf(const TIEUserFunction* fn, TKind& kind);
     // The operand's value; nullptr when its fact or slot is missing.
-    static const TIEValue* Read(const TOperand& op, TFactRow& row);
-    static TAnswer Eval(TNode& node, TFactRow& row);
-    static TAnswer Compare(const TNode& node, TFactRow& row);
+    static const TIEValue* Read(const TOperand& op, const TIEToken& left, const TFact* right);
+    static TAnswer Eval(TNode& node, const TIEToken& left, const TFact* right);
+    static TAnswer Compare(const TNode& node, const TIEToken& left, const TFact* right);
 
     TNode fRoot;
     bool fPassOnTrue = true;  // sttEquals: passes when the call answers TRUE

@@ -410,7 +410,7 @@ void TTestNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     if (type != TCallType::ctLeft || !token) return;
     // A removal passes without re-testing: the test may answer differently
     // now, and downstream ignores matches it does not hold.
-    if (action != TTokenAction::taRemove && !CallsPass(token, nullptr)) return;
+    if (action != TTokenAction::taRemove && !fCheckedUpstream && !CallsPass(token, nullptr)) return;
     TFact& ph = fRete.Placeholder();
     TTokenRef t(TIEToken::New(token, &ph, token->Strength()));
     PassOn(t.Get(), action);
@@ -479,6 +479,7 @@ void TJoinNode::Setup(int hashKey) {
     // the tests on one fact, inequalities come first: the key has settled
     // the equalities for nearly every pair visited, so a pair that fails
     // mostly fails an inequality.
+    for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
     std::stable_sort(fTestParts.begin(), fTestParts.end(), [](const TTestPart& a, const TTestPart& b) {
         if (a.Left.TokenIndex != b.Left.TokenIndex) return a.Left.TokenIndex > b.Left.TokenIndex;
         return !a.Equal && b.Equal;
@@ -537,9 +538,15 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
 
 bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
-    if (fTests.empty()) return true;
-    if (!fHasCalls) return JoinTestsPass(left, right.Fact());
+    if (!fHasCalls) return fTestParts.empty() || JoinTestsPass(left, right.Fact());
     return CallsPassFrom(left, right.Fact());
+}
+
+void TJoinNode::AdoptTests(TTestNode& test) {
+    for (const auto& t : test.fTests) fAdopted.push_back(t.get());
+    for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
+    fHasCalls = fHasCalls || !fAdopted.empty();
+    test.fCheckedUpstream = true;
 }
 
 // TIEJoinTest::Test for each join test, inline: `right` is the newest fact.
