@@ -112,6 +112,26 @@ TEST_F(ShellStandardTest, ErrorsGoToStandardErrorWithStatusOne) {
     EXPECT_EQ(r.status, 1);
 }
 
+TEST_F(ShellStandardTest, FileArgumentsAreReadAsTheyRun) {
+    // A program several read buffers long, with constructs across the buffer edges.
+    std::string prog;
+    for (int i = 0; i < 900; ++i) prog += "(defglobal ?*g" + std::to_string(i) + "* = " + std::to_string(i) + ")\n";
+    prog += "(printout t (+ ?*g0* ?*g450* ?*g899*) crlf)\n";
+    Write("long.clp", prog);
+    TRun r = Shell("long.clp");
+    EXPECT_EQ(r.out, "1349\n");
+    EXPECT_EQ(r.err, "");
+
+    // A file that cannot be read is reported; the next input still runs.
+    fs::create_directories(dir / "folder");
+    for (const std::string name : {"missing.clp", "folder"}) {
+        r = Shell("'" + name + "' -e '(printout t next crlf)'");
+        EXPECT_EQ(r.out, "next\n") << name;
+        EXPECT_EQ(r.err, "Cannot open file \"" + name + "\"\n");
+        EXPECT_EQ(r.status, 1) << name;
+    }
+}
+
 TEST_F(ShellStandardTest, FilesAndCapture) {
     TRun r = Shell(
         "-e '(open \"o.txt\" out \"w\") (printout out line crlf) (close out)"

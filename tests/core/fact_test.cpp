@@ -74,7 +74,8 @@ TEST_F(FactTest, ReadingAnUnsetSlotStoresACopyOfTheDefault) {
     TFact f(person);
     const IIEValue& age = f.GetSlotValue("age");
     EXPECT_EQ(age->PrintForm(), "0");
-    EXPECT_NE(age.Get(), person->SlotByName("age")->SlotDefault().Get());
+    // A copy of its own, or the one shared value of a small integer (never changed in place).
+    EXPECT_TRUE(age.Get() != person->SlotByName("age")->SlotDefault().Get() || IsSharedConstant(age.Get()));
     person->SlotByName("age")->SetSlotDefault(MakeInteger(99));
     EXPECT_EQ(f.GetSlotValue("age")->PrintForm(), "0");
     EXPECT_EQ(TFact(person).GetSlotValue("age")->PrintForm(), "99");

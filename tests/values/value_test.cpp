@@ -1,6 +1,10 @@
 // Values: conversions, printed forms, equalities, hashing and copying.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "values/Exceptions.h"
 #include "values/Value.h"
 #include "values/ValueVector.h"
@@ -191,4 +195,57 @@ TEST(Value, PrintFormHashMatchesTheHashOfThePrintedText) {
     for (const IIEValue& v : cases)
         for (uint32_t seed : {0u, 12345u})
             EXPECT_EQ(HashPrintForm(*v, seed), textHash(v->PrintForm(), seed)) << v->PrintForm();
+}
+
+TEST(Value, StoredSmallIntegersSymbolsAndVariablesAreShared) {
+    struct Case {
+        IIEValue a, b;
+        bool shared;
+    } cases[] = {
+        {MakeInteger(7), MakeInteger(7), true},
+        {MakeInteger(kSharedIntegerMin), MakeInteger(kSharedIntegerMin), true},
+        {MakeInteger(kSharedIntegerMax + 1), MakeInteger(kSharedIntegerMax + 1), false},
+        {MakeAtom("red"), MakeAtom("red"), true},
+        {Text("x", TIEType::dtVariable), Text("x", TIEType::dtVariable), true},
+        {MakeString("red"), MakeString("red"), false},
+        {MakeFloat(1.5), MakeFloat(1.5), false},
+        {MakeAtom(std::string(100, 'a')), MakeAtom(std::string(100, 'a')), false},
+    };
+    for (Case& c : cases) {
+        const std::string text = c.a->PrintForm();
+        const TIEType kind = c.a->DType();
+        ShareStored(c.a);
+        ShareStored(c.b);
+        EXPECT_EQ(c.a.Get() == c.b.Get(), c.shared) << text;
+        EXPECT_EQ(c.a->PrintForm(), text);
+        EXPECT_EQ(c.a->DType(), kind) << text;
+    }
+
+    // A symbol and a variable of one text stay apart; a tagged value is the caller's own.
+    IIEValue atom = MakeAtom("x"), var = Text("x", TIEType::dtVariable);
+    ShareStored(atom);
+    ShareStored(var);
+    EXPECT_NE(atom.Get(), var.Get());
+    IIEValue tagged = MakeInteger(5);
+    tagged->SetTag(1);
+    TIEValue* before = tagged.Get();
+    ShareStored(tagged);
+    EXPECT_EQ(tagged.Get(), before);
+}
+
+TEST(Value, SharedSymbolsAreOneValueAcrossThreads) {
+    constexpr int kThreads = 4, kSymbols = 200;
+    std::vector<std::vector<TIEValue*>> got(kThreads, std::vector<TIEValue*>(kSymbols));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&got, t] {
+            for (int i = 0; i < kSymbols; ++i) {
+                IIEValue v = MakeAtom("thread-symbol-" + std::to_string(i));
+                ShareStored(v);
+                got[size_t(t)][size_t(i)] = v.Get();
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[size_t(t)], got[0]);
+    EXPECT_EQ(got[0][3]->Text(), "thread-symbol-3");
 }
