@@ -239,7 +239,11 @@ IFunCall TIEClipsParser::ParseFunCall() {
         if (token->IsChar(')')) break;
         if (token->IsEOF()) RaiseParseError("ParseFunCall", "Unexpected end of stream");
         if (IsValueToken(token)) {
-            call->AddArgument(TokenValue(token));
+            // A constant argument is never changed in place: small integers,
+            // symbols and variable names are the shared values.
+            IIEValue argument = TokenValue(token);
+            ShareStored(argument);
+            call->AddArgument(std::move(argument));
         } else if (token->IsChar('(')) {
             call->AddArgument(ParseCallArgumentParen(name, call->ArgumentCount() + 1));
         } else {
