@@ -23,7 +23,7 @@ namespace ie {
 
 class TTokenMemory {
 public:
-    TTokenMemory() = default;
+    TTokenMemory();
     TTokenMemory(const TTokenMemory&) = delete;
     TTokenMemory& operator=(const TTokenMemory&) = delete;
     ~TTokenMemory() { Clear(); }
@@ -108,7 +108,7 @@ public:
 
     // The token is filed in this memory (the usual case for a removal from
     // upstream: the memory stored the very token it is now told to drop).
-    bool Holds(const TIEToken& t) const noexcept { return t.fOwner == this; }
+    bool Holds(const TIEToken& t) const noexcept { return t.fOwner == fSerial; }
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return t.fKey; }
 
@@ -134,6 +134,8 @@ private:
     void IdInsert(TIEToken* t);
     void IdErase(TIEToken* t);
 
+    // Tokens name the memory that holds them by this number (never 0).
+    uint32_t fSerial;
     bool fKeyed = false;
     bool fById = true;
     int fHashKey = 101;
@@ -141,7 +143,13 @@ private:
     mutable int fVisiting = 0;
     TIEToken* fAll = nullptr;            // unkeyed: the tokens in arrival order
     std::vector<TIEToken*> fBuckets;     // keyed: chain heads, power-of-two size
-    std::vector<TIEToken*> fIds;  // identity chains, power-of-two size
+    // Identity filing: open addressing by identity hash (a power-of-two
+    // table at most half full, counting the places of removed tokens), so
+    // a token needs no link of its own for it.
+    std::vector<TIEToken*> fIds;
+    size_t fIdFilled = 0;  // tokens and removed places
+    size_t fIdLive = 0;
+    void IdRebuild(size_t live);
     // FindStored's last answer (the copy is always a token filed here).
     const TIEToken* fLastLike = nullptr;
     TIEToken* fLastCopy = nullptr;
