@@ -702,6 +702,9 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     TIEToken* first = from->FirstChild();
     if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
+    // Each output was made from a token of this join's left memory: with
+    // none there, the list holds only other sharers' outputs.
+    if (shared && fLeft.Empty()) return;
     // The list goes into a buffer kept from one removal to the next (one per
     // nesting level: a handler may retract while removals travel), so a long
     // list costs no allocation and no fresh pages each time.
