@@ -702,6 +702,9 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     TIEToken* first = from->FirstChild();
     if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
+    // Each output was made from a token of this join's left memory: with
+    // none there, the list holds only other sharers' outputs.
+    if (shared && fLeft.Empty()) return;
     // The list goes into a buffer kept from one removal to the next (one per
     // nesting level: a handler may retract while removals travel), so a long
     // list costs no allocation and no fresh pages each time.
@@ -938,22 +941,27 @@ void TPatternMatchTerminalNode::Link(TActivation* a) {
 
 void TPatternMatchTerminalNode::Unlink(TActivation* a) {
     if (!a->fLinked) return;
+    TActivation** p = &fIds[a->fIdHash & (fIds.size() - 1)];
+    while (*p && *p != a) p = &(*p)->fIdNext;
+    Unlink(a, p);
+}
+
+void TPatternMatchTerminalNode::Unlink(TActivation* a, TActivation** idLink) {
     if (a->fPrev) a->fPrev->fNext = a->fNext;
     else fHead = a->fNext;
     if (a->fNext) a->fNext->fPrev = a->fPrev;
     else fTail = a->fPrev;
-    TActivation** p = &fIds[a->fIdHash & (fIds.size() - 1)];
-    while (*p && *p != a) p = &(*p)->fIdNext;
-    if (*p) *p = a->fIdNext;
+    if (*idLink) *idLink = a->fIdNext;
     a->fPrev = a->fNext = a->fIdNext = nullptr;
     a->fLinked = false;
     --fActivationCount;
 }
 
-TActivation* TPatternMatchTerminalNode::Find(const TIEToken& token) const {
+TActivation** TPatternMatchTerminalNode::Find(const TIEToken& token) {
     if (fIds.empty()) return nullptr;
-    for (TActivation* a = fIds[token.IdentityHash() & (fIds.size() - 1)]; a; a = a->fIdNext)
-        if (a->fIdHash == token.IdentityHash() && a->fToken->SameMatch(token)) return a;
+    const uint32_t id = token.IdentityHash();
+    for (TActivation** p = &fIds[id & (fIds.size() - 1)]; *p; p = &(*p)->fIdNext)
+        if ((*p)->fIdHash == id && (*p)->fToken->SameMatch(token)) return p;
     return nullptr;
 }
 
@@ -961,8 +969,10 @@ void TPatternMatchTerminalNode::Receive(TIEToken* token, TTokenAction action, TC
     switch (action) {
     case TTokenAction::taClear: RemoveAll(); return;
     case TTokenAction::taRemove:
-        if (TActivation* a = token ? Find(*token) : nullptr) {
-            Unlink(a);
+        // The link that holds it: unlinking needs no second walk.
+        if (TActivation** link = token ? Find(*token) : nullptr) {
+            TActivation* a = *link;
+            Unlink(a, link);
             fRete.Engine().ActivationRemoved(*a);
         }
         return;

@@ -333,7 +333,11 @@ public:
 private:
     void Link(TActivation* a);
     void Unlink(TActivation* a);
-    TActivation* Find(const TIEToken& token) const;
+    // `idLink` is the link in the identity chains that points at `a`.
+    void Unlink(TActivation* a, TActivation** idLink);
+    // The identity-chain link pointing at the activation of the token's
+    // match; nullptr when there is none.
+    TActivation** Find(const TIEToken& token);
 
     TRule* fRule;
     TActivation* fHead = nullptr;
