@@ -344,6 +344,39 @@ TEST(ReteNetwork, CopiesInOtherMemoriesFoundThroughChurn) {
     EXPECT_EQ(h.Agenda.Count(), 0);
 }
 
+// The first successor of a join stores the join's outputs themselves and
+// later ones store copies; both must drop exactly what leaves, also after
+// the first rule is removed and another one shares the join again.
+TEST(ReteNetwork, FirstAndLaterSuccessorsOfASharedJoin) {
+    TRuleHarness h;
+    TRule& first = h.Defrule("(defrule first (a ?x) (b ?x) (c) => )");
+    TRule& second = h.Defrule("(defrule second (a ?x) (b ?x) (d) => )");
+    h.Assert("(c)");
+    h.Assert("(d)");
+    h.Assert("(e)");
+    std::vector<IFactRef> a;
+    for (int i = 0; i < 60; ++i) {
+        a.push_back(h.Assert("(a " + std::to_string(i) + ")"));
+        h.Assert("(b " + std::to_string(i) + ")");
+    }
+    EXPECT_EQ(h.Agenda.Count(), 120);
+    for (size_t i = 0; i < a.size(); i += 3) h.Retract(a[i]);
+    EXPECT_EQ(LastJoin(h, first)->LeftMemory().Count(), 40);
+    EXPECT_EQ(LastJoin(h, second)->LeftMemory().Count(), 40);
+    EXPECT_EQ(h.Agenda.Count(), 80);
+    h.RemoveRule("first");
+    TRule& third = h.Defrule("(defrule third (a ?x) (b ?x) (e) => )");
+    EXPECT_EQ(h.Agenda.Count(), 80);
+    for (size_t i = 1; i < a.size(); i += 3) h.Retract(a[i]);
+    EXPECT_EQ(LastJoin(h, second)->LeftMemory().Count(), 20);
+    EXPECT_EQ(LastJoin(h, third)->LeftMemory().Count(), 20);
+    EXPECT_EQ(h.Agenda.Count(), 40);
+    for (size_t i = 2; i < a.size(); i += 3) h.Retract(a[i]);
+    EXPECT_EQ(LastJoin(h, second)->LeftMemory().Count(), 0);
+    EXPECT_EQ(LastJoin(h, third)->LeftMemory().Count(), 0);
+    EXPECT_EQ(h.Agenda.Count(), 0);
+}
+
 TEST(ReteNetwork, RightMemoriesSharedBetweenIndependentJoins) {
     TRuleHarness h;
     TRule& p = h.Defrule("(defrule p (a ?x) (b ?x) => )");

@@ -322,6 +322,7 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
     if (join) {
         if (backward && !p.Explicit()) join->BackwardPattern = &p;
         join->Setup(fNet.HashKey);
+        if (left->Edges().size() == 1 && dynamic_cast<TJoinNode*>(left)) join->LeftHoldsOriginals();
         ShareRightMemory(*join, *out);
     }
     fRule.BuildTrace += "+2";

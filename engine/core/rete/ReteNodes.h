@@ -223,6 +223,11 @@ public:
         return !fNegated && !Nested && !fUnique && !BackwardPattern && fEdges.empty();
     }
     void AdoptTests(TTestNode& test);
+    // The left input is a join and this join its first successor: every
+    // token the input passes on is stored here itself (later successors
+    // store copies), and its removal brings that very token, so the left
+    // memory needs no identity filing.
+    void LeftHoldsOriginals() noexcept { fLeft.DropIdentityFiling(); }
     // Uses the right memory of `other` from now on: both joins are fed by
     // the same alpha node and file right tokens under the same key. The
     // caller makes sure neither join can be reached from the other (each

@@ -33,6 +33,11 @@ public:
     // for Find (a keyed memory without it is searched with FindIn).
     void Setup(bool keyed, int hashKey, bool byIdentity = true);
     bool Keyed() const noexcept { return fKeyed; }
+    // An empty memory that will only ever be told to drop the very tokens it
+    // holds needs no identity filing (Find then searches the whole memory).
+    void DropIdentityFiling() noexcept {
+        if (fCount == 0) fById = false;
+    }
 
     // Files a token that no other memory holds (the memory takes a reference).
     // `key` is the join key hash (keyed memories only).
