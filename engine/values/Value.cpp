@@ -95,10 +95,22 @@ void TIEValue::SetCounted(TCounted* content, TIEType kind) {
 
 TIEValue::~TIEValue() {
     fOnChange.reset();
-    ReleaseContent();
+    DropContent();  // a shared value is never destroyed, save one that lost the race to be shared
+}
+
+// Every setter starts here. The shared constants and the values facts share
+// (small integers, symbols) belong to every engine: changing one in place
+// would change every fact holding it.
+void TIEValue::CheckWritable() const {
+    if (Immortal()) throw EIEException(Format("Shared value %s cannot be changed", PrintForm()));
 }
 
 void TIEValue::ReleaseContent() {
+    CheckWritable();
+    DropContent();
+}
+
+void TIEValue::DropContent() {
     if (InterfaceKinds.Contains(fType)) {
         if (TCounted* c = Counted()) c->Release();
     } else if (fType == TIEType::dtObject) {
@@ -140,6 +152,7 @@ void TIEValue::Changed() {
 }
 
 void TIEValue::SetOnChange(TIEValueChangeEvent handler) {
+    CheckWritable();
     if (handler) fOnChange = std::make_unique<TIEValueChangeEvent>(std::move(handler));
     else fOnChange.reset();
 }

@@ -107,7 +107,10 @@ public:
     void SetAsSingletons(ISingletonsVector points);
 
     int32_t Tag() const noexcept { return fTag; }
-    void SetTag(int32_t tag) noexcept { fTag = tag; }
+    void SetTag(int32_t tag) {
+        CheckWritable();
+        fTag = tag;
+    }
     const TIEValueChangeEvent* OnChange() const noexcept { return fOnChange.get(); }
     void SetOnChange(TIEValueChangeEvent handler);
 
@@ -159,6 +162,9 @@ private:
     void SetInt(int32_t v, TIEType kind);
     void SetCounted(TCounted* content, TIEType kind);
     void ReleaseContent();
+    void DropContent();  // ReleaseContent without the check
+    // Raises "Shared value %s cannot be changed" for an immortal value.
+    void CheckWritable() const;
     void WatchComponent();
     void Changed();
     TCounted* Counted() const noexcept { return static_cast<TCounted*>(fData.p); }

@@ -233,6 +233,29 @@ TEST(Value, StoredSmallIntegersSymbolsAndVariablesAreShared) {
     EXPECT_EQ(tagged.Get(), before);
 }
 
+// A shared value belongs to every fact and engine holding it: changing it
+// in place is refused and leaves it as it was.
+TEST(Value, SharedValuesRefuseChanges) {
+    IIEValue five = MakeInteger(5), red = MakeAtom("red");
+    ShareStored(five);
+    ShareStored(red);
+    for (const IIEValue& v : {five, red, NilValue()}) {
+        const std::string before = v->PrintForm();
+        EXPECT_THROW(v->SetAsInteger(6), EIEException) << before;
+        EXPECT_THROW(v->SetAsAtom("blue"), EIEException) << before;
+        EXPECT_THROW(v->SetTag(1), EIEException) << before;
+        EXPECT_THROW(v->Clear(), EIEException) << before;
+        EXPECT_THROW(v->SetOnChange([](IIEValue) {}), EIEException) << before;
+        EXPECT_EQ(v->PrintForm(), before);
+        EXPECT_EQ(v->Tag(), 0);
+    }
+    try {
+        five->SetAsInteger(6);
+    } catch (const EIEException& e) {
+        EXPECT_STREQ(e.what(), "Shared value 5 cannot be changed");
+    }
+}
+
 TEST(Value, SharedSymbolsAreOneValueAcrossThreads) {
     constexpr int kThreads = 4, kSymbols = 200;
     std::vector<std::vector<TIEValue*>> got(kThreads, std::vector<TIEValue*>(kSymbols));
