@@ -26,7 +26,8 @@ inline bool NumberOf(const TIEValue* v, double& out) {
 }
 }  // namespace
 
-bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out, bool address) {
+// `address`: where a fact address operand is accepted (nullptr: refused).
+bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out, bool* address) {
     if (!arg) return false;
     switch (arg->DType()) {
     case TIEType::dtInteger:
@@ -38,8 +39,8 @@ bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out, bool address)
         if (!b || b->FactIndex < 0 || b->SlotIndex == kLocalMarker) return false;
         out.FactIndex = b->FactIndex;
         if (b->SlotIndex == kPatternMarker) {
-            out.Address = true;
-            return address;
+            if (address) *address = true;
+            return address != nullptr;
         }
         out.Sub = b->SubIndex;
         out.Slot.SetName(b->SlotIndex);
@@ -97,7 +98,9 @@ bool TFastCompare::Compile(TFunctionCall* call, TNode& out) {
     }
     out.Operands.resize(size_t(n));
     for (int i = 0; i < n; ++i)
-        if (!ReadOperand(call->Argument(i).Get(), out.Operands[size_t(i)], out.Kind == TKind::Type)) return false;
+        if (!ReadOperand(call->Argument(i).Get(), out.Operands[size_t(i)],
+                         out.Kind == TKind::Type ? &out.Address : nullptr))
+            return false;
     return true;
 }
 
@@ -133,7 +136,7 @@ inline const TIEValue* TFastCompare::Read(const TOperand& op, const TIEToken& le
     if (op.Constant) return op.Constant;
     const int count = left.Count();
     const TFact* fact = op.FactIndex == count ? right : op.FactIndex < count ? left.TFactAt(op.FactIndex) : nullptr;
-    if (!fact || op.Address) return nullptr;
+    if (!fact) return nullptr;
     const TIEValue* v = op.Slot.Read(*fact);
     if (v && op.Sub != -1) {
         const TValueVector* list = v->RawList();
@@ -173,7 +176,7 @@ TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, const TIEToken& l
 TFastCompare::TAnswer TFastCompare::TestType(const TNode& node, const TIEToken& left, const TFact* right) {
     const TOperand& op = node.Operands[0];
     TIEType kind;
-    if (op.Address) {
+    if (node.Address) {
         // The general evaluation makes a fact id of the position's fact.
         const int count = left.Count();
         const TFact* fact = op.FactIndex == count ? right : op.FactIndex < count ? left.TFactAt(op.FactIndex) : nullptr;

@@ -43,8 +43,6 @@ private:
         // right fact's, and the slot (and multifield element) it reads.
         int32_t FactIndex = 0;
         int32_t Sub = -1;
-        // `?f <- ` of the fact: only a type predicate reads it (a fact id).
-        bool Address = false;
         TSlotRef Slot;
     };
     struct TNode {
@@ -54,12 +52,15 @@ private:
         // the built-in of Kind (a call binds its function when first run).
         const TIEUserFunction* Seen = nullptr;
         bool BuiltIn = false;
+        // A type predicate's operand is the fact address (`?f <- `) of the
+        // fact at its FactIndex: the general evaluation makes a fact id.
+        bool Address = false;
         std::vector<TOperand> Operands;  // comparisons, eq, neq
         std::vector<TNode> Children;     // and, or, not
     };
     TFastCompare() = default;
     static bool Compile(TFunctionCall* call, TNode& out);
-    static bool ReadOperand(const TIEValue* arg, TOperand& out, bool address);
+    static bool ReadOperand(const TIEValue* arg, TOperand& out, bool* address);
     static bool KindOf(const TIEUserFunction* fn, TKind& kind);
     // The operand's value; nullptr when its fact or slot is missing.
     static const TIEValue* Read(const TOperand& op, const TIEToken& left, const TFact* right);
