@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace ie {
@@ -54,7 +55,11 @@ private:
     };
     static constexpr size_t kChunk = 256;
     static void Grow() {
-        tFresh = static_cast<char*>(PoolChunk(kBlockSize * kChunk));
+        // Chunks start on a cache line, so that a block of a multiple of 32
+        // bytes (a token: 96) never spans one line more than it must.
+        constexpr size_t kLine = 64;
+        const auto at = reinterpret_cast<uintptr_t>(PoolChunk(kBlockSize * kChunk + kLine));
+        tFresh = reinterpret_cast<char*>((at + kLine - 1) & ~uintptr_t(kLine - 1));
         tFreshEnd = tFresh + kBlockSize * kChunk;
     }
     static inline thread_local TBlock* tFree = nullptr;

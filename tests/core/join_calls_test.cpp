@@ -194,5 +194,49 @@ TEST(JoinCalls, OtherCallsAndBadArgumentsTakeTheGeneralPath) {
     EXPECT_TRUE(error || !e.partial.empty());
 }
 
+// A `test` pattern right after a positive join is evaluated by the join
+// itself, so a pair it rejects makes no output. It must still run exactly
+// once per pair that passes the join's own tests, never on removals, also
+// when the rule is added after its facts; after a negated join it stays a
+// test of its own (else it would become part of what blocks).
+TEST(JoinCalls, TestPatternRunsOncePerJoinedPair) {
+    struct Case {
+        const char* name;
+        const char* conditions;
+        bool ruleFirst;
+        const char* fired;  // the x values the rule fires for once (b 5) is gone
+        int evaluations;    // calls of `seen` once everything is asserted
+    } cases[] = {
+        {"after a join", "(a ?x) (b ?y&~0) (test (seen ?x))", true, "2", 4},
+        {"primed", "(a ?x) (b ?y&~0) (test (seen ?x))", false, "2", 4},
+        {"after a negation", "(a ?x) (not (b ?x)) (test (seen ?x))", true, "2", 2},
+        {"two tests", "(a ?x) (b ?y&~0) (test (seen ?x)) (test (seen ?y))", true, "2", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEngineOut e;
+        e.Run("(defglobal ?*n* = 0 ?*b5* = 0)");
+        e.Run("(deffunction seen (?v) (bind ?*n* (+ ?*n* 1)) (> ?v 1))");
+        const std::string rule = std::string("(defrule r ") + c.conditions + " => (printout t R \" \" ?x crlf))";
+        if (c.ruleFirst) e.Run(rule);
+        e.Run("(reset) (assert (a 1)) (assert (a 2)) (bind ?*b5* (assert (b 5))) (assert (b 0)) (assert (b 7))");
+        if (!c.ruleFirst) e.Run(rule);
+        e.Run("(printout t N \" \" ?*n* crlf)");
+        // Removals travel without evaluating again.
+        e.Run("(retract ?*b5*)");
+        e.Run("(printout t N \" \" ?*n* crlf) (run)");
+        std::string fired;
+        std::vector<std::string> counts;
+        for (const std::string& line : e.lines) {
+            EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+            if (line.rfind("R ", 0) == 0) fired += (fired.empty() ? "" : " ") + line.substr(2);
+            if (line.rfind("N ", 0) == 0) counts.push_back(line.substr(2));
+        }
+        const std::string n = std::to_string(c.evaluations);
+        EXPECT_EQ(counts, (std::vector<std::string>{n, n}));
+        EXPECT_EQ(fired, c.fired);
+    }
+}
+
 }  // namespace
 }  // namespace ie::test

@@ -309,6 +309,41 @@ const TJoinNode* LastJoin(TRuleHarness& h, const TRule& rule) {
 
 // Joins of one alpha node with one right key keep the right tokens once,
 // unless one join feeds the other; matches and removals stay exact.
+// A fact's token is held by the first memory that stores it; the others
+// keep copies and find them again by identity when the fact leaves. Long
+// runs of assertions and retractions in scattered order must leave every
+// memory exact (the identity table reuses the places of removed tokens).
+TEST(ReteNetwork, CopiesInOtherMemoriesFoundThroughChurn) {
+    TRuleHarness h;
+    TRule& keyed = h.Defrule("(defrule keyed (x ?v) (b ?v) => )");
+    TRule& open = h.Defrule("(defrule open (y) (b ?w&:(> ?w 0)) => )");
+    TRule& shared = h.Defrule("(defrule shared (z) (b ?w&:(> ?w 0)) => )");
+    ASSERT_EQ(&LastJoin(h, open)->RightMemory(), &LastJoin(h, shared)->RightMemory());
+    h.Assert("(y)");
+    h.Assert("(z)");
+    std::vector<IFactRef> b;
+    auto retractEvery = [&](size_t from, size_t step) {
+        std::vector<IFactRef> kept;
+        for (size_t i = 0; i < b.size(); ++i) {
+            if (i >= from && (i - from) % step == 0) h.Retract(b[i]);
+            else kept.push_back(b[i]);
+        }
+        b.swap(kept);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i) b.push_back(h.Assert("(b " + std::to_string(i + 1) + ")"));
+        retractEvery(b.size() - 200, 2);  // every other one of the newest
+        retractEvery(1, 3);               // then a scattered third of all
+        EXPECT_EQ(LastJoin(h, keyed)->RightMemory().Count(), int(b.size()));
+        EXPECT_EQ(LastJoin(h, open)->RightMemory().Count(), int(b.size()));
+        EXPECT_EQ(h.Agenda.Count(), 2 * int(b.size()));
+    }
+    for (IFactRef& f : b) h.Retract(f);
+    EXPECT_EQ(LastJoin(h, keyed)->RightMemory().Count(), 0);
+    EXPECT_EQ(LastJoin(h, open)->RightMemory().Count(), 0);
+    EXPECT_EQ(h.Agenda.Count(), 0);
+}
+
 TEST(ReteNetwork, RightMemoriesSharedBetweenIndependentJoins) {
     TRuleHarness h;
     TRule& p = h.Defrule("(defrule p (a ?x) (b ?x) => )");

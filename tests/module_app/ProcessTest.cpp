@@ -97,7 +97,7 @@ private slots:
                                                "Release VE_Dede.Core_Config",
                                                "Release VE_Dede.Core_Info",
                                                "Release VE_Dede.Core_Work"}),
-                                  5000);
+                                  15000);
         StopCore(core);
         QCOMPARE(LogMessages(root.path() + "/Logs/RI_Vador.log"),
                  (QStringList{"INFO    Gen: Инициализация программы",

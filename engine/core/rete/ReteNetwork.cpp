@@ -313,6 +313,9 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
             return other;
         }
     }
+    // A `test` right after a join this rule made: the join runs its tests.
+    auto* adopter = isTest ? dynamic_cast<TJoinNode*>(left) : nullptr;
+    if (adopter && adopter->CanAdoptTests() && node->HasCalls()) adopter->AdoptTests(*node);
     TTestNode* n = static_cast<TTestNode*>(fNet.Own(std::move(node)));
     left->ConnectTo(n, TCallType::ctLeft);
     out->ConnectTo(n, TCallType::ctRight);

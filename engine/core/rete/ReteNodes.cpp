@@ -410,7 +410,7 @@ void TTestNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     if (type != TCallType::ctLeft || !token) return;
     // A removal passes without re-testing: the test may answer differently
     // now, and downstream ignores matches it does not hold.
-    if (action != TTokenAction::taRemove && !CallsPass(token, nullptr)) return;
+    if (action != TTokenAction::taRemove && !fCheckedUpstream && !CallsPass(token, nullptr)) return;
     TFact& ph = fRete.Placeholder();
     TTokenRef t(TIEToken::New(token, &ph, token->Strength()));
     PassOn(t.Get(), action);
@@ -479,6 +479,7 @@ void TJoinNode::Setup(int hashKey) {
     // the tests on one fact, inequalities come first: the key has settled
     // the equalities for nearly every pair visited, so a pair that fails
     // mostly fails an inequality.
+    for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
     std::stable_sort(fTestParts.begin(), fTestParts.end(), [](const TTestPart& a, const TTestPart& b) {
         if (a.Left.TokenIndex != b.Left.TokenIndex) return a.Left.TokenIndex > b.Left.TokenIndex;
         return !a.Equal && b.Equal;
@@ -537,9 +538,15 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
 
 bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
-    if (fTests.empty()) return true;
-    if (!fHasCalls) return JoinTestsPass(left, right.Fact());
+    if (!fHasCalls) return fTestParts.empty() || JoinTestsPass(left, right.Fact());
     return CallsPassFrom(left, right.Fact());
+}
+
+void TJoinNode::AdoptTests(TTestNode& test) {
+    for (const auto& t : test.fTests) fAdopted.push_back(t.get());
+    for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
+    fHasCalls = fHasCalls || !fAdopted.empty();
+    test.fCheckedUpstream = true;
 }
 
 // TIEJoinTest::Test for each join test, inline: `right` is the newest fact.
@@ -621,7 +628,7 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
 }
 
 TIEToken* TJoinNode::FindRight(TIEToken& token) {
-    return fRight->Holds(token) ? &token : fRight->Find(token);
+    return fRight->FindStored(token);
 }
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
@@ -631,6 +638,7 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
         memory.Add(t, fHashed ? LeftKey(*t) : 0u);
     } else {
         memory.Add(t, fHashed ? RightKey(*t) : 0u);
+        if (t != token) memory.Remember(*token, t);
     }
     return t;
 }
@@ -682,7 +690,10 @@ struct TOutputsDropper {
 void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     if (left) {
         // Each removal takes its output off the list: the next is first.
-        while (TIEToken* c = from->FirstChild()) RemoveOutput(c);
+        while (TIEToken* c = from->FirstChild()) {
+            __builtin_prefetch(c->NextByLeft());
+            RemoveOutput(c);
+        }
         return;
     }
     // A right token lists its outputs newest first, and a shared one also
@@ -691,6 +702,9 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     TIEToken* first = from->FirstChild();
     if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
+    // Each output was made from a token of this join's left memory: with
+    // none there, the list holds only other sharers' outputs.
+    if (shared && fLeft.Empty()) return;
     // The list goes into a buffer kept from one removal to the next (one per
     // nesting level: a handler may retract while removals travel), so a long
     // list costs no allocation and no fresh pages each time.
@@ -927,22 +941,27 @@ void TPatternMatchTerminalNode::Link(TActivation* a) {
 
 void TPatternMatchTerminalNode::Unlink(TActivation* a) {
     if (!a->fLinked) return;
+    TActivation** p = &fIds[a->fIdHash & (fIds.size() - 1)];
+    while (*p && *p != a) p = &(*p)->fIdNext;
+    Unlink(a, p);
+}
+
+void TPatternMatchTerminalNode::Unlink(TActivation* a, TActivation** idLink) {
     if (a->fPrev) a->fPrev->fNext = a->fNext;
     else fHead = a->fNext;
     if (a->fNext) a->fNext->fPrev = a->fPrev;
     else fTail = a->fPrev;
-    TActivation** p = &fIds[a->fIdHash & (fIds.size() - 1)];
-    while (*p && *p != a) p = &(*p)->fIdNext;
-    if (*p) *p = a->fIdNext;
+    if (*idLink) *idLink = a->fIdNext;
     a->fPrev = a->fNext = a->fIdNext = nullptr;
     a->fLinked = false;
     --fActivationCount;
 }
 
-TActivation* TPatternMatchTerminalNode::Find(const TIEToken& token) const {
+TActivation** TPatternMatchTerminalNode::Find(const TIEToken& token) {
     if (fIds.empty()) return nullptr;
-    for (TActivation* a = fIds[token.IdentityHash() & (fIds.size() - 1)]; a; a = a->fIdNext)
-        if (a->fIdHash == token.IdentityHash() && a->fToken->SameMatch(token)) return a;
+    const uint32_t id = token.IdentityHash();
+    for (TActivation** p = &fIds[id & (fIds.size() - 1)]; *p; p = &(*p)->fIdNext)
+        if ((*p)->fIdHash == id && (*p)->fToken->SameMatch(token)) return p;
     return nullptr;
 }
 
@@ -950,8 +969,10 @@ void TPatternMatchTerminalNode::Receive(TIEToken* token, TTokenAction action, TC
     switch (action) {
     case TTokenAction::taClear: RemoveAll(); return;
     case TTokenAction::taRemove:
-        if (TActivation* a = token ? Find(*token) : nullptr) {
-            Unlink(a);
+        // The link that holds it: unlinking needs no second walk.
+        if (TActivation** link = token ? Find(*token) : nullptr) {
+            TActivation* a = *link;
+            Unlink(a, link);
             fRete.Engine().ActivationRemoved(*a);
         }
         return;

@@ -168,7 +168,10 @@ public:
     bool SameTests(const TTestNode& other) const;
     bool HasCalls() const noexcept { return fHasCalls; }
     // The node's tests pass for a left token alone (a `test` pattern).
-    bool Passes(const TIEToken* left) { return CallsPass(left, nullptr); }
+    bool Passes(const TIEToken* left) { return fCheckedUpstream || CallsPass(left, nullptr); }
+    // The join right before evaluates this node's tests (TJoinNode::AdoptTests):
+    // every token arriving here has passed them.
+    bool CheckedUpstream() const noexcept { return fCheckedUpstream; }
 
 protected:
     // Every call test passes for the token (and, in a join, the right fact).
@@ -178,6 +181,8 @@ protected:
     // For CallsPass: the compiled form of each test (nullptr: none).
     std::vector<std::unique_ptr<TFastCompare>> fFast;
     bool fHasCalls = false;
+    bool fCheckedUpstream = false;
+    friend class TJoinNode;
 };
 
 class TJoinNode : public TTestNode {
@@ -207,6 +212,17 @@ public:
     }
     // Chooses the hashing and creates the memories (after the tests are in).
     void Setup(int hashKey);
+    // Takes over the tests of the `test` pattern right after this join (its
+    // only successor): a pair that fails them then makes no output at all,
+    // instead of an output kept only to be rejected below. The test node
+    // keeps its tests and only extends the tokens that reach it. Only a
+    // plain positive join may: under a negation the tests would become part
+    // of what blocks, and a unique or backward-chaining join counts its
+    // outputs.
+    bool CanAdoptTests() const noexcept {
+        return !fNegated && !Nested && !fUnique && !BackwardPattern && fEdges.empty();
+    }
+    void AdoptTests(TTestNode& test);
     // Uses the right memory of `other` from now on: both joins are fed by
     // the same alpha node and file right tokens under the same key. The
     // caller makes sure neither join can be reached from the other (each
@@ -278,6 +294,8 @@ private:
         std::unique_ptr<TFastCompare> Fast;
     };
     std::vector<TCallTest> fCallTests;
+    // Tests of the `test` node after this join (owned there), run after the join's own.
+    std::vector<TIESlotTest*> fAdopted;
     // A right memory with the joins that use it: the one-fact tokens of an
     // alpha node are stored once for all of them, not once per join.
     struct TRightMemory {
@@ -315,7 +333,11 @@ public:
 private:
     void Link(TActivation* a);
     void Unlink(TActivation* a);
-    TActivation* Find(const TIEToken& token) const;
+    // `idLink` is the link in the identity chains that points at `a`.
+    void Unlink(TActivation* a, TActivation** idLink);
+    // The identity-chain link pointing at the activation of the token's
+    // match; nullptr when there is none.
+    TActivation** Find(const TIEToken& token);
 
     TRule* fRule;
     TActivation* fHead = nullptr;

@@ -61,7 +61,7 @@ public:
     // identity hashes.
     uint32_t IdentityHash() const noexcept { return fIdHash; }
     // Held by a join memory.
-    bool Stored() const noexcept { return fOwner != nullptr; }
+    bool Stored() const noexcept { return fOwner != 0; }
     // The same facts (by source and split variant) at every position.
     bool SameMatch(const TIEToken& other) const noexcept;
     // "f-1, f-4" (oldest first).
@@ -137,13 +137,13 @@ private:
 
     // Links of the memory that holds the token (at most one): its chain
     // there (in arrival order; the first token's previous link is the last),
-    // its identity chain, its key in a keyed memory, and the owner (nullptr:
-    // not stored).
+    // its key in a keyed memory, and the owner's serial number (0: not
+    // stored; a number rather than a pointer keeps the token at 96 bytes,
+    // which never spans three cache lines).
     TIEToken* fPrev = nullptr;
     TIEToken* fNext = nullptr;
-    TIEToken* fIdNext = nullptr;
-    const TTokenMemory* fOwner = nullptr;
     uint32_t fKey = 0;
+    uint32_t fOwner = 0;
 
     // Outputs made from this token (list head; the head's previous link is
     // the tail) or its blocker, and this token's links as an output.
@@ -155,6 +155,8 @@ private:
     TIEToken** fRightPPrev = nullptr;
     TIEToken* fRightNext = nullptr;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(TIEToken) == 96, "a token fills 96 bytes: keep it so");
 
 using TTokenRef = TRef<TIEToken>;
 

@@ -1,6 +1,7 @@
 #include "core/rete/TokenMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace ie {
@@ -43,7 +44,7 @@ void TTokenMemory::Unlink(TIEToken* t) {
         else head->fPrev = t->fPrev;
     }
     t->fPrev = t->fNext = nullptr;
-    t->fOwner = nullptr;
+    t->fOwner = 0;
 }
 
 // Doubles the bucket table (load factor one). The chains are re-threaded in
@@ -59,35 +60,60 @@ void TTokenMemory::Grow() {
         }
 }
 
-void TTokenMemory::IdInsert(TIEToken* t) {
-    if (size_t(fCount) >= fIds.size()) {
-        std::vector<TIEToken*> old(std::max<size_t>(16, fIds.size() * 2), nullptr);
-        old.swap(fIds);
-        const size_t mask = fIds.size() - 1;
-        for (TIEToken* head : old)
-            while (head) {
-                TIEToken* next = head->fIdNext;
-                TIEToken*& slot = fIds[head->fIdHash & mask];
-                head->fIdNext = slot;
-                slot = head;
-                head = next;
-            }
+namespace {
+// A removed token's place: probes go on past it, insertions may reuse it.
+TIEToken* const kRemoved = reinterpret_cast<TIEToken*>(uintptr_t(1));
+uint32_t NextSerial() {
+    static std::atomic<uint32_t> next{0};
+    uint32_t s;
+    do s = ++next;  // wraps after four billion memories: skip 0
+    while (s == 0);
+    return s;
+}
+}  // namespace
+
+TTokenMemory::TTokenMemory() : fSerial(NextSerial()) {}
+
+// A table for `live` tokens, at most a quarter full, without removed places.
+void TTokenMemory::IdRebuild(size_t live) {
+    size_t size = 16;
+    while (size < live * 4) size *= 2;
+    std::vector<TIEToken*> old(size, nullptr);
+    old.swap(fIds);
+    const size_t mask = fIds.size() - 1;
+    for (TIEToken* t : old) {
+        if (!t || t == kRemoved) continue;
+        size_t i = t->fIdHash & mask;
+        while (fIds[i]) i = (i + 1) & mask;
+        fIds[i] = t;
     }
-    TIEToken*& slot = fIds[t->fIdHash & (fIds.size() - 1)];
-    t->fIdNext = slot;
-    slot = t;
+    fIdFilled = fIdLive;
+}
+
+void TTokenMemory::IdInsert(TIEToken* t) {
+    if ((fIdFilled + 1) * 2 > fIds.size()) IdRebuild(fIdLive + 1);
+    const size_t mask = fIds.size() - 1;
+    size_t i = t->fIdHash & mask;
+    while (fIds[i] && fIds[i] != kRemoved) i = (i + 1) & mask;
+    if (!fIds[i]) ++fIdFilled;
+    fIds[i] = t;
+    ++fIdLive;
 }
 
 void TTokenMemory::IdErase(TIEToken* t) {
-    TIEToken** p = &fIds[t->fIdHash & (fIds.size() - 1)];
-    while (*p && *p != t) p = &(*p)->fIdNext;
-    if (*p) *p = t->fIdNext;
-    t->fIdNext = nullptr;
+    if (fIds.empty()) return;
+    const size_t mask = fIds.size() - 1;
+    for (size_t i = t->fIdHash & mask; fIds[i]; i = (i + 1) & mask)
+        if (fIds[i] == t) {
+            fIds[i] = kRemoved;
+            --fIdLive;
+            return;
+        }
 }
 
 void TTokenMemory::Add(TIEToken* t, uint32_t key) {
     t->AddRef();
-    t->fOwner = this;
+    t->fOwner = fSerial;
     if (fKeyed) {
         if (fBuckets.empty() || (size_t(fCount) >= fBuckets.size() && fVisiting == 0)) Grow();
         t->fKey = key;
@@ -116,8 +142,9 @@ TIEToken* TTokenMemory::Find(const TIEToken& like) const {
         return found;
     }
     if (fIds.empty()) return nullptr;
-    for (TIEToken* t = fIds[like.fIdHash & (fIds.size() - 1)]; t; t = t->fIdNext)
-        if (t->fIdHash == like.fIdHash && t->SameMatch(like)) return t;
+    const size_t mask = fIds.size() - 1;
+    for (size_t i = like.fIdHash & mask; TIEToken* t = fIds[i]; i = (i + 1) & mask)
+        if (t != kRemoved && t->fIdHash == like.fIdHash && t->SameMatch(like)) return t;
     return nullptr;
 }
 
@@ -129,6 +156,7 @@ void TTokenMemory::Remove(TIEToken* t) {
 
 void TTokenMemory::Unfile(TIEToken* t) {
     if (!t->Stored()) return;
+    if (t == fLastCopy) fLastLike = fLastCopy = nullptr;
     if (fById) IdErase(t);
     Unlink(t);
     t->fKey = 0;
@@ -144,13 +172,15 @@ void TTokenMemory::Clear() {
         return true;
     });
     for (TIEToken* t : all) {
-        t->fPrev = t->fNext = t->fIdNext = nullptr;
-        t->fOwner = nullptr;
+        t->fPrev = t->fNext = nullptr;
+        t->fOwner = 0;
         t->fKey = 0;
     }
     fAll = nullptr;
+    fLastLike = fLastCopy = nullptr;
     std::fill(fBuckets.begin(), fBuckets.end(), nullptr);
     std::fill(fIds.begin(), fIds.end(), nullptr);
+    fIdFilled = fIdLive = 0;
     fCount = 0;
     for (TIEToken* t : all) {
         t->DropChildren();

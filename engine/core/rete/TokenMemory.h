@@ -23,7 +23,7 @@ namespace ie {
 
 class TTokenMemory {
 public:
-    TTokenMemory() = default;
+    TTokenMemory();
     TTokenMemory(const TTokenMemory&) = delete;
     TTokenMemory& operator=(const TTokenMemory&) = delete;
     ~TTokenMemory() { Clear(); }
@@ -40,6 +40,25 @@ public:
     // The stored token with the same facts; nullptr when none. A memory
     // without identity filing is searched whole: use FindIn.
     TIEToken* Find(const TIEToken& like) const;
+    // The stored token with the same facts as `t`: `t` itself when this
+    // memory holds it, else the copy found last for the same token (the
+    // joins sharing a memory get each token in turn, and all but the first
+    // would look the copy up again), else a lookup.
+    TIEToken* FindStored(const TIEToken& t) {
+        if (Holds(t)) return const_cast<TIEToken*>(&t);
+        // The copy holds its fact and parent, so equal pointers are the
+        // same match even if `t`'s address was reused.
+        if (fLastLike == &t && fLastCopy && fLastCopy->fFact == t.fFact && fLastCopy->fParent == t.fParent)
+            return fLastCopy;
+        TIEToken* found = Find(t);
+        if (found) Remember(t, found);
+        return found;
+    }
+    // `copy`, stored here, stands for `like` (see FindStored).
+    void Remember(const TIEToken& like, TIEToken* copy) noexcept {
+        fLastLike = &like;
+        fLastCopy = copy;
+    }
     // The same, looking only among the tokens filed under `key`.
     TIEToken* FindIn(uint32_t key, const TIEToken& like) const;
     // Unlinks a stored token and drops the memory's reference (and the
@@ -60,6 +79,8 @@ public:
         TVisiting busy(fVisiting);
         for (TIEToken* t = fBuckets[Bucket(key)]; t;) {
             TIEToken* next = t->fNext;
+            // Fetched while `t` is visited: a chain is a walk of cold lines.
+            __builtin_prefetch(next);
             if (t->fKey == key && !visit(t)) return;
             t = next;
         }
@@ -70,6 +91,7 @@ public:
         if (!fKeyed) {
             for (TIEToken* t = fAll; t;) {
                 TIEToken* next = t->fNext;
+                __builtin_prefetch(next);
                 if (!visit(t)) return;
                 t = next;
             }
@@ -86,7 +108,7 @@ public:
 
     // The token is filed in this memory (the usual case for a removal from
     // upstream: the memory stored the very token it is now told to drop).
-    bool Holds(const TIEToken& t) const noexcept { return t.fOwner == this; }
+    bool Holds(const TIEToken& t) const noexcept { return t.fOwner == fSerial; }
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return t.fKey; }
 
@@ -112,6 +134,8 @@ private:
     void IdInsert(TIEToken* t);
     void IdErase(TIEToken* t);
 
+    // Tokens name the memory that holds them by this number (never 0).
+    uint32_t fSerial;
     bool fKeyed = false;
     bool fById = true;
     int fHashKey = 101;
@@ -119,7 +143,16 @@ private:
     mutable int fVisiting = 0;
     TIEToken* fAll = nullptr;            // unkeyed: the tokens in arrival order
     std::vector<TIEToken*> fBuckets;     // keyed: chain heads, power-of-two size
-    std::vector<TIEToken*> fIds;  // identity chains, power-of-two size
+    // Identity filing: open addressing by identity hash (a power-of-two
+    // table at most half full, counting the places of removed tokens), so
+    // a token needs no link of its own for it.
+    std::vector<TIEToken*> fIds;
+    size_t fIdFilled = 0;  // tokens and removed places
+    size_t fIdLive = 0;
+    void IdRebuild(size_t live);
+    // FindStored's last answer (the copy is always a token filed here).
+    const TIEToken* fLastLike = nullptr;
+    TIEToken* fLastCopy = nullptr;
 };
 
 }  // namespace ie
