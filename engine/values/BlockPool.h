@@ -29,6 +29,8 @@ public:
 #else
         if (TBlock* b = tFree) {
             tFree = b->Next;
+            // Freed blocks go cold; the next one is fetched while this one is used.
+            __builtin_prefetch(tFree, 1);
             return b;
         }
         // A fresh chunk is handed out front to back, so a pool that holds
