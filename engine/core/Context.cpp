@@ -114,6 +114,7 @@ void TIEContext::AddBindingInfo(const std::string& name, int32_t factIndex, int3
 
 void TIEContext::ClearBindings() {
     fBindings.clear();
+    fSlotLayout = 0;
     ResetReturn();
 }
 
@@ -121,6 +122,7 @@ bool TIEContext::RemoveBinding(const std::string& name) {
     for (size_t i = 0; i < fBindings.size(); ++i)
         if (fBindings[i]->Name == name) {
             fBindings.erase(fBindings.begin() + long(i));
+            fSlotLayout = 0;
             return true;
         }
     return false;

@@ -123,6 +123,13 @@ public:
 
     const TBindingList& Bindings() const noexcept { return fBindings; }
 
+    // A rule firing files its variables first, in an order fixed when the
+    // rule is added, and marks the context with that order's serial: calls
+    // resolved against the same serial read a variable by its position
+    // (TFunctionCall::Eval). Removing bindings clears the mark.
+    uint64_t SlotLayout() const noexcept { return fSlotLayout; }
+    void SetSlotLayout(uint64_t serial) noexcept { fSlotLayout = serial; }
+
     // The fact and token under evaluation by network nodes.
     IFact* Fact() const noexcept { return fFact; }
     void SetFact(IFact* f) noexcept { fFact = f; }
@@ -138,6 +145,7 @@ private:
     TIEContext* fParent;
     // Few bindings per context: a linear search beats hashing here.
     TBindingList fBindings;
+    uint64_t fSlotLayout = 0;
     IFact* fFact = nullptr;
     const IReteToken* fToken = nullptr;
 };

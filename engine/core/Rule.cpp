@@ -3,6 +3,7 @@
 #include "core/Rule.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/FactOwner.h"
 #include "core/rete/Token.h"
@@ -139,6 +140,7 @@ TBinding* TRule::FindBinding(const std::string& name, int32_t patternIndex) cons
 
 void TRule::AddAction(const IFunCall& call) {
     fActions.push_back(call);
+    fFireStale = true;
     Changed();
 }
 
@@ -322,17 +324,43 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
 // ---------------------------------------------------------------- firing
 
 // The bindings a firing sets: those of patterns that hold a fact (a
-// negated or test pattern's position holds the placeholder).
+// negated or test pattern's position holds the placeholder). They are filed
+// in the firing's context in this order, then the rule's name; when their
+// names differ, every variable of the actions is resolved to its position
+// there, and a firing reads it without a name lookup. Variables the actions
+// bind afresh, globals and those of other contexts (a deffunction's) are
+// still found by name.
 void TRule::PrepareFiring() {
     fFireBindings.clear();
     for (auto& b : fBindings) {
         if (b->SlotIndex == kLocalMarker || b->FactIndex < 0 || b->FactIndex >= PatternCount()) continue;
         const TIEPattern& p = Pattern(b->FactIndex);
         if (p.NegatedCount() > 0 || p.Name() == kTestPatternName) continue;
-        fFireBindings.push_back({b.get(), TSlotRef(b->SlotIndex == kPatternMarker ? std::string() : b->SlotIndex)});
+        const bool address = b->SlotIndex == kPatternMarker;
+        fFireBindings.push_back(
+            {b.get(), TSlotRef(address ? std::string() : b->SlotIndex), b->FactIndex, b->SubIndex, address});
     }
     fFireContext.reset();
     fFireStale = false;
+
+    std::vector<const std::string*> names;
+    for (const TFireBinding& fb : fFireBindings) names.push_back(&fb.Rule->Name);
+    static const std::string ruleVariable(kRuleVariable);
+    names.push_back(&ruleVariable);
+    bool distinct = true;
+    for (size_t i = 0; i < names.size() && distinct; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (*names[i] == *names[j]) distinct = false;
+    static std::atomic<uint64_t> serials{0};
+    fFireLayout = distinct ? ++serials : 0;
+    if (!fFireLayout) return;
+    auto slotOf = [&names](const std::string& name) -> int32_t {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (*names[i] == name) return int32_t(i);
+        return -1;
+    };
+    for (const IFunCall& action : fActions)
+        if (action) action->ResolveSlots(fFireLayout, slotOf);
 }
 
 void TRule::Fire(const TIEToken& token) {
@@ -374,31 +402,37 @@ void TRule::Fire(const TIEToken& token) {
     }
     const bool fresh = !reuse || child->Bindings().empty();
     size_t k = 0;
-    auto bind = [&](const std::string& name, const IIEValue& v) {
-        if (fresh) child->AddVariable(name, v);
-        else child->Bindings()[k]->Value = v;
+    auto bind = [&](const std::string& name, IIEValue&& v) {
+        if (fresh) {
+            child->AddVariable(name, std::move(v));
+        } else {
+            IIEValue& slot = child->Bindings()[k]->Value;
+            if (slot != v) slot = std::move(v);
+        }
         ++k;
     };
     for (TFireBinding& fb : fFireBindings) {
-        TBinding* b = fb.Rule;
-        TFact* fact = b->FactIndex < n ? facts[b->FactIndex] : nullptr;
+        TFact* fact = fb.FactIndex < n ? facts[fb.FactIndex] : nullptr;
         IIEValue v;
         if (fact) {
-            if (b->SlotIndex == kPatternMarker) {
+            if (fb.Address) {
                 v = IIEValue(new TIEValue(fact->FactIndex(), TIEType::dtFactId));
             } else if (const TIEValue* sv = fb.Slot.Read(*fact)) {
-                v = IIEValue(const_cast<TIEValue*>(sv));
-                if (b->SubIndex >= 0) {
-                    const TValueVector* list = v->RawList();
-                    v = v->Is(TIEType::dtList) && list && b->SubIndex < list->Count() ? (*list)[b->SubIndex] : nullptr;
+                if (fb.Sub < 0) {
+                    v = IIEValue(const_cast<TIEValue*>(sv));
+                } else {
+                    const TValueVector* list = sv->RawList();
+                    if (sv->Is(TIEType::dtList) && list && fb.Sub < list->Count()) v = (*list)[fb.Sub];
                 }
             }
         }
-        bind(b->Name, v);
+        bind(fb.Rule->Name, std::move(v));
     }
     if (!fRuleNameValue) fRuleNameValue = MakeString(fName);
-    bind(kRuleVariable, fRuleNameValue);
+    static const std::string ruleVariable(kRuleVariable);
+    bind(ruleVariable, IIEValue(fRuleNameValue));
     if (reuse) fFireVariables = child->Bindings().size();
+    child->SetSlotLayout(fFireLayout);
     fFired = true;
 
     struct TBusy {

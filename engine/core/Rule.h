@@ -207,12 +207,18 @@ private:
     // Firing reuses one context while the rule's bindings stay the same:
     // the variables are filed once and only their values change.
     struct TFireBinding {
-        TBinding* Rule;     // the rule's binding
-        TSlotRef Slot;      // its slot, position cached per layout
+        TBinding* Rule;      // the rule's binding
+        TSlotRef Slot;       // its slot, position cached per layout
+        int32_t FactIndex;   // the token position it reads
+        int32_t Sub;         // the multifield element (-1: the whole slot)
+        bool Address;        // `?f <- `: the fact's id
     };
     void PrepareFiring();
     std::unique_ptr<TIEContext> fFireContext;
     std::vector<TFireBinding> fFireBindings;
+    // The serial of the order the variables are filed in (0: names repeat,
+    // the actions look them up by name).
+    uint64_t fFireLayout = 0;
     size_t fFireVariables = 0;  // bindings of the context that are the rule's
     bool fFireBusy = false;
     bool fFireStale = true;

@@ -42,6 +42,7 @@ void TFunctionCall::AddList(IValueVector list) { AddArgument(IIEValue(new TIEVal
 void TFunctionCall::DeleteArgument(int index) {
     if (index < 0 || index >= ArgumentCount()) throw EListError(Format("List index out of bounds (%d)", index));
     fArgs.erase(fArgs.begin() + index);
+    fSlotLayout = 0;
 }
 
 // A variable of a rule's pattern (a binding object) is read straight from the
@@ -74,6 +75,28 @@ IIEValue TFunctionCall::EvaluateWrapped(TIEContext* context) {
     } catch (const std::exception& e) {
         throw EIEException(Format("%s error: %s", fName, std::string(e.what())));
     }
+}
+
+namespace {
+void ResolveNested(const TIEValue* v, uint64_t layout, const std::function<int32_t(const std::string&)>& slotOf) {
+    if (!v) return;
+    if (v->Is(TIEType::dtFunCall)) {
+        if (TFunctionCall* inner = v->AsFunCall().Get()) inner->ResolveSlots(layout, slotOf);
+    } else if (v->Is(TIEType::dtList)) {
+        if (const TValueVector* list = v->RawList())
+            for (int i = 0; i < list->Count(); ++i) ResolveNested((*list)[i].Get(), layout, slotOf);
+    }
+}
+}  // namespace
+
+void TFunctionCall::ResolveSlots(uint64_t layout, const std::function<int32_t(const std::string&)>& slotOf) {
+    fSlots.assign(fArgs.size(), -1);
+    for (size_t i = 0; i < fArgs.size(); ++i) {
+        const TIEValue* a = fArgs[i].Get();
+        if (a && (a->Is(TIEType::dtVariable) || a->Is(TIEType::dtMultiVariable))) fSlots[i] = slotOf(a->Text());
+        else ResolveNested(a, layout, slotOf);
+    }
+    fSlotLayout = layout;
 }
 
 bool TFunctionCall::Equals(const TFunctionCall& other) const {

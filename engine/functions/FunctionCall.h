@@ -2,9 +2,11 @@
 // arguments. The function is resolved on first evaluation and kept.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Context.h"
 #include "functions/UserFunction.h"
 #include "values/Value.h"
 
@@ -15,7 +17,10 @@ public:
     TFunctionCall(IReasoner* reasoner, std::string name) : fReasoner(reasoner), fName(std::move(name)) {}
     explicit TFunctionCall(IUserFunction fn);
 
-    void AddArgument(IIEValue v) { fArgs.push_back(std::move(v)); }
+    void AddArgument(IIEValue v) {
+        fArgs.push_back(std::move(v));
+        fSlotLayout = 0;
+    }
     // kind dtInteger truncates, dtFloat keeps; others raise "Not a %s type..." with "Float".
     void AddFloat(double v, TIEType kind);
     void AddInteger(int32_t v, TIEType kind);
@@ -23,9 +28,15 @@ public:
     void AddFact(TRef<IFact> fact);
     void AddCall(IFunCall call);
     void AddList(IValueVector list);
-    void ClearArguments() { fArgs.clear(); }
+    void ClearArguments() {
+        fArgs.clear();
+        fSlotLayout = 0;
+    }
     void DeleteArgument(int index);
-    void SetArgument(int index, IIEValue v) { fArgs[size_t(index)] = std::move(v); }
+    void SetArgument(int index, IIEValue v) {
+        fArgs[size_t(index)] = std::move(v);
+        fSlotLayout = 0;
+    }
 
     int ArgumentCount() const noexcept { return int(fArgs.size()); }
     const IIEValue& Argument(int index) const { return fArgs[size_t(index)]; }
@@ -33,19 +44,32 @@ public:
 
     // Evaluates argument `index` in the context (shorthand for functions).
     // Every function reads its arguments through here: literals (which stand
-    // for themselves) are answered inline.
+    // for themselves) are answered inline, and a variable resolved to a
+    // position of the context's layout is read there.
     IIEValue Eval(int index, TIEContext* context) const {
         const IIEValue& a = fArgs[size_t(index)];
         if (!a) return NilValue();
         switch (a->DType()) {
         case TIEType::dtVariable:
         case TIEType::dtMultiVariable:
+            if (fSlotLayout != 0 && context && context->SlotLayout() == fSlotLayout) {
+                const int32_t slot = fSlots[size_t(index)];
+                if (slot >= 0 && size_t(slot) < context->Bindings().size())
+                    if (const IIEValue& v = context->Bindings()[size_t(slot)]->Value) return v;
+            }
+            return a->Evaluate(context);
         case TIEType::dtFunCall:
         case TIEType::dtSingletons: return a->Evaluate(context);
         case TIEType::dtObject: return EvalObject(a, context);
         default: return a;
         }
     }
+
+    // Resolves the variables among the arguments, here and in the calls
+    // nested in them (also inside multifield arguments, as modify's slot
+    // pairs), to their positions in contexts marked with `layout`: `slotOf`
+    // answers a name's position, -1 for none.
+    void ResolveSlots(uint64_t layout, const std::function<int32_t(const std::string&)>& slotOf);
 
     const IUserFunction& Function() const noexcept { return fFunction; }
     void SetFunction(IUserFunction fn) { fFunction = std::move(fn); }
@@ -84,6 +108,10 @@ private:
     std::string fName;
     int32_t fTag = 0;
     std::string fComment;
+    // Positions of the variable arguments (-1: looked up by name), valid in
+    // contexts marked with fSlotLayout (0: none).
+    std::vector<int32_t> fSlots;
+    uint64_t fSlotLayout = 0;
 };
 
 // The printer of calls used when no reasoner is at hand (the parser's printer

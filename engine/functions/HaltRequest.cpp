@@ -4,7 +4,8 @@
 
 namespace ie {
 
-thread_local const std::atomic<bool>* tHaltRequest = nullptr;
+constinit const std::atomic<bool> kNoHaltRequest{false};
+constinit thread_local const std::atomic<bool>* tHaltRequest = &kNoHaltRequest;
 
 void RaiseInterrupt() { throw EInterrupt(); }
 

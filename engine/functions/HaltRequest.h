@@ -8,13 +8,18 @@
 
 namespace ie {
 
-// The flag of the engine evaluating on this thread (nullptr: none).
-extern thread_local const std::atomic<bool>* tHaltRequest;
+// A flag that is never set, current where no engine evaluates.
+extern const std::atomic<bool> kNoHaltRequest;
+
+// The flag of the engine evaluating on this thread, never null. Read on
+// every function call: constant-initialised, so a read is one thread-local
+// load with no initialisation check, and never null, so no test for it.
+extern constinit thread_local const std::atomic<bool>* tHaltRequest;
 
 [[noreturn]] void RaiseInterrupt();
 
 inline void CheckHaltRequest() {
-    if (tHaltRequest && tHaltRequest->load(std::memory_order_relaxed)) [[unlikely]]
+    if (tHaltRequest->load(std::memory_order_relaxed)) [[unlikely]]
         RaiseInterrupt();
 }
 

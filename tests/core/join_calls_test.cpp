@@ -106,6 +106,63 @@ TEST(JoinCalls, PredicateConstraintsAndMultifieldElements) {
                             lists);
 }
 
+TEST(JoinCalls, TypePredicatesAnswerAsTheGeneralCall) {
+    // Every kind a slot holds: integers, floats, symbols, strings and, past
+    // the first field, a multifield; ?fa and ?fb are fact addresses.
+    const std::vector<std::string> facts = {"(a 1 u v)", "(a 1.5 w)", "(a red)", "(a \"s\" 1 2)", "(a -4)",
+                                            "(b 2)",     "(b 3.0)",   "(b red)", "(b \"x\")",     "(b -3)"};
+    const std::string exprs[] = {
+        "(integerp ?x)",
+        "(floatp ?z)",
+        "(numberp ?x)",
+        "(symbolp ?z)",
+        "(stringp ?x)",
+        "(lexemep ?z)",
+        "(multifieldp ?m)",
+        "(not (multifieldp ?x))",
+        "(not (integerp ?fa))",
+        "(not (or (fuzzyp ?x) (objectp ?z) (external-addressp ?m)))",
+        "(and (integerp ?x) (numberp ?z) (> ?x ?z))",
+        "(or (stringp ?x) (and (numberp ?z) (< ?z 0)))",
+        "(and (numberp ?z) (evenp ?z))",
+        "(and (integerp ?x) (oddp ?x) (neq ?x ?z))",
+    };
+    for (const std::string& e : exprs) ExpectSameAsGeneralCall("(a ?x $?m)", "(b ?z)", "(test " + e + ")", e, facts);
+    // As a predicate constraint of the later pattern.
+    ExpectSameAsGeneralCall("(a ?x $?m)", "(b ?z&:(or (symbolp ?z) (floatp ?x)))", "", "(or (symbolp ?z) (floatp ?x))",
+                            facts);
+}
+
+TEST(JoinCalls, TypePredicateErrorsAreTheGeneralOnes) {
+    // A symbol for evenp or oddp, and a wrong argument count, raise the
+    // function's own message.
+    const struct {
+        std::string test;
+        std::string expr;
+    } cases[] = {
+        {"(test (evenp ?x))", "(evenp ?x)"},
+        {"(test (integerp ?x ?z))", "(integerp ?x ?z)"},
+        {"(test (or (numberp ?x) (oddp ?x)))", "(or (numberp ?x) (oddp ?x))"},
+    };
+    for (const auto& c : cases) {
+        TEngineOut joined, general;
+        joined.Run("(defrule j (a ?x) (b ?z) " + c.test + " => (printout t fired crlf))");
+        joined.Run("(reset) (assert (a red)) (assert (b 2.5)) (run)");
+        general.Run("(defrule k (a ?x) (b ?z) => (printout t " + c.expr + " crlf))");
+        general.Run("(reset) (assert (a red)) (assert (b 2.5)) (run)");
+        auto error = [](const TEngineOut& e) {
+            for (const std::string& line : e.lines)
+                if (line.rfind("ERROR: ", 0) == 0) return line;
+            return std::string();
+        };
+        SCOPED_TRACE(c.test);
+        for (const std::string& line : joined.lines) EXPECT_NE(line, "fired");
+        EXPECT_NE(error(joined), "");
+        EXPECT_NE(error(general), "");
+        EXPECT_EQ(error(joined), error(general));
+    }
+}
+
 TEST(JoinCalls, OtherCallsAndBadArgumentsTakeTheGeneralPath) {
     // A deffunction of the same shape is not a built-in predicate.
     {

@@ -6,6 +6,7 @@
 #include "core/Pattern.h"
 #include "core/rete/Token.h"
 #include "functions/FunctionCall.h"
+#include "packages/PredicatePackage.h"
 #include "packages/StandardPackage.h"
 #include "values/ValueVector.h"
 
@@ -25,7 +26,8 @@ inline bool NumberOf(const TIEValue* v, double& out) {
 }
 }  // namespace
 
-bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out) {
+// `address`: where a fact address operand is accepted (nullptr: refused).
+bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out, bool* address) {
     if (!arg) return false;
     switch (arg->DType()) {
     case TIEType::dtInteger:
@@ -34,8 +36,12 @@ bool TFastCompare::ReadOperand(const TIEValue* arg, TOperand& out) {
     case TIEType::dtString: out.Constant = arg; return true;
     case TIEType::dtObject: {
         const auto* b = dynamic_cast<const TBindingInfo*>(arg->AsObject());
-        if (!b || b->FactIndex < 0 || b->SlotIndex == kPatternMarker || b->SlotIndex == kLocalMarker) return false;
+        if (!b || b->FactIndex < 0 || b->SlotIndex == kLocalMarker) return false;
         out.FactIndex = b->FactIndex;
+        if (b->SlotIndex == kPatternMarker) {
+            if (address) *address = true;
+            return address != nullptr;
+        }
         out.Sub = b->SubIndex;
         out.Slot.SetName(b->SlotIndex);
         return true;
@@ -50,6 +56,11 @@ bool TFastCompare::Compile(TFunctionCall* call, TNode& out) {
         {">", TKind::Gt},       {">=", TKind::GtOrEq},    {"<", TKind::Lt},   {"<=", TKind::LtOrEq},
         {"=", TKind::NumEq},    {"<>", TKind::NumNotEq},  {"eq", TKind::Eq},  {"neq", TKind::Neq},
         {"and", TKind::And},    {"or", TKind::Or},        {"not", TKind::Not},
+        {"evenp", TKind::Even}, {"oddp", TKind::Odd},
+        // The type predicates of the predicate package.
+        {"numberp", TKind::Type}, {"integerp", TKind::Type}, {"floatp", TKind::Type}, {"symbolp", TKind::Type},
+        {"stringp", TKind::Type}, {"lexemep", TKind::Type}, {"multifieldp", TKind::Type}, {"fuzzyp", TKind::Type},
+        {"external-addressp", TKind::Type}, {"objectp", TKind::Type},
     };
     const std::string& name = call->FunctionName();
     bool known = false;
@@ -77,12 +88,19 @@ bool TFastCompare::Compile(TFunctionCall* call, TNode& out) {
     case TKind::Neq:
         if (n < 2) return false;
         break;
+    case TKind::Type:
+    case TKind::Even:
+    case TKind::Odd:
+        if (n != 1) return false;
+        break;
     default:
         if (n != 2) return false;
     }
     out.Operands.resize(size_t(n));
     for (int i = 0; i < n; ++i)
-        if (!ReadOperand(call->Argument(i).Get(), out.Operands[size_t(i)])) return false;
+        if (!ReadOperand(call->Argument(i).Get(), out.Operands[size_t(i)],
+                         out.Kind == TKind::Type ? &out.Address : nullptr))
+            return false;
     return true;
 }
 
@@ -104,6 +122,9 @@ bool TFastCompare::KindOf(const TIEUserFunction* fn, TKind& kind) {
     else if (dynamic_cast<const TNotEqualsFunction*>(fn)) kind = TKind::NumNotEq;
     else if (dynamic_cast<const TEqFunction*>(fn)) kind = TKind::Eq;
     else if (dynamic_cast<const TNeqFunction*>(fn)) kind = TKind::Neq;
+    else if (dynamic_cast<const TVerifyTypePFunction*>(fn)) kind = TKind::Type;
+    else if (dynamic_cast<const TEvenPFunction*>(fn)) kind = TKind::Even;
+    else if (dynamic_cast<const TOddPFunction*>(fn)) kind = TKind::Odd;
     else if (dynamic_cast<const TAndFunction*>(fn)) kind = TKind::And;
     else if (dynamic_cast<const TOrFunction*>(fn)) kind = TKind::Or;
     else if (dynamic_cast<const TNotFunction*>(fn)) kind = TKind::Not;
@@ -150,6 +171,32 @@ TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, const TIEToken& l
     }
 }
 
+// The function's own kind set is read on every test: it may be changed
+// while the function stays bound.
+TFastCompare::TAnswer TFastCompare::TestType(const TNode& node, const TIEToken& left, const TFact* right) {
+    const TOperand& op = node.Operands[0];
+    TIEType kind;
+    if (node.Address) {
+        // The general evaluation makes a fact id of the position's fact.
+        const int count = left.Count();
+        const TFact* fact = op.FactIndex == count ? right : op.FactIndex < count ? left.TFactAt(op.FactIndex) : nullptr;
+        if (!fact) return TAnswer::Unknown;
+        kind = TIEType::dtFactId;
+    } else {
+        const TIEValue* v = Read(op, left, right);
+        if (!v) return TAnswer::Unknown;
+        kind = v->DType();
+        if (node.Kind != TKind::Type) {
+            // evenp and oddp: integers only; anything else is converted or
+            // refused by the function itself.
+            if (kind != TIEType::dtInteger) return TAnswer::Unknown;
+            return FromBool(((v->RawInteger() & 1) == 0) == (node.Kind == TKind::Even));
+        }
+    }
+    if (node.Kind != TKind::Type) return TAnswer::Unknown;
+    return FromBool(static_cast<const TVerifyTypePFunction*>(node.Seen)->ValueTypes().Contains(kind));
+}
+
 TFastCompare::TAnswer TFastCompare::Eval(TNode& node, const TIEToken& left, const TFact* right) {
     // Until the call has run once through the general path it has no
     // function, and a redefined name may bind another one: both go the
@@ -176,6 +223,9 @@ TFastCompare::TAnswer TFastCompare::Eval(TNode& node, const TIEToken& left, cons
         const TAnswer r = Eval(node.Children[0], left, right);
         return r == TAnswer::Unknown ? r : FromBool(r == TAnswer::Fail);
     }
+    case TKind::Type:
+    case TKind::Even:
+    case TKind::Odd: return TestType(node, left, right);
     default: return Compare(node, left, right);
     }
 }
