@@ -162,8 +162,11 @@ private slots:
         StartModule(b, second.path(), {}, false);
         const QString log2 = second.path() + "/Logs/RI_Vador.log";
         QTRY_VERIFY_WITH_TIMEOUT(LogMessages(log2).contains("INFO    Gen: Объект модальной логики создан"), 15000);
-        QVERIFY(LogMessages(log2).contains(
-            "WARNING Net: Автоматизация недоступна: \"The bus name RI_Vador.Logic belongs to another process\""));
+        // Logged right after the line above, but the file may show it a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogMessages(log2).contains(
+                "WARNING Net: Автоматизация недоступна: \"The bus name RI_Vador.Logic belongs to another process\""),
+            15000);
         QCOMPARE(b.state(), QProcess::Running);
         StopModule(b);
         QVERIFY(NameOwned("RI_Vador.Orbis"));  // still the first one's
