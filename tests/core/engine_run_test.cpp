@@ -2,6 +2,7 @@
 // limits, halt, statistics, events, rule base duplicates and `matches`.
 #include <gtest/gtest.h>
 
+#include "EngineTextFixture.h"
 #include "core/InferenceEngine.h"
 #include "packages/MatchesFunction.h"
 #include "values/Exceptions.h"
@@ -10,26 +11,7 @@ using namespace ie;
 
 namespace {
 
-class EngineRun : public ::testing::Test {
-protected:
-    EngineRun() {
-        engine.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& t) {
-            for (char c : t)
-                if (c != '\r') out += c;
-        };
-    }
-    std::string Run(const std::string& text) {
-        out.clear();
-        try {
-            engine.ParseString(text);
-        } catch (const std::exception& e) {
-            out += std::string("ERROR: ") + e.what();
-        }
-        return out;
-    }
-    TInferenceEngine engine;
-    std::string out;
-};
+class EngineRun : public ie::test::TEngineTextTest {};
 
 const char* kRules =
     "(deftemplate n (slot v))"

@@ -6,35 +6,14 @@
 
 #include <string>
 
-#include "core/InferenceEngine.h"
+#include "EngineTextFixture.h"
 
 namespace ie::test {
 namespace {
 
-class RuleActions : public ::testing::Test {
-protected:
-    RuleActions() {
-        engine.OnPrintOut = [this](TInferenceEngine&, const std::string&, const std::string& text) {
-            for (char c : text)
-                if (c != '\r') out += c;
-        };
-    }
-    // What the text prints (the top level echoes each result: "<Fact-0>"
-    // for an assertion, the firing count of a run); an error ends it with
-    // "ERROR: " and its message.
-    std::string Run(const std::string& text) {
-        out.clear();
-        try {
-            engine.ParseString(text);
-        } catch (const std::exception& e) {
-            out += std::string("ERROR: ") + e.what();
-        }
-        return out;
-    }
-
-    TInferenceEngine engine;
-    std::string out;
-};
+// The top level echoes each result: "<Fact-0>" for an assertion, the
+// firing count of a run.
+class RuleActions : public TEngineTextTest {};
 
 TEST_F(RuleActions, ReadEveryKindOfVariable) {
     const struct {
