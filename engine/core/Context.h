@@ -112,6 +112,10 @@ public:
     void SetLocalVariable(const std::string& name, IIEValue value);
     // Adds (or replaces) a binding of this context itself.
     void AddVariable(const std::string& name, IIEValue value);
+    // Adds a binding the caller knows this context lacks.
+    void AppendVariable(const std::string& name, IIEValue value) {
+        fBindings.push_back(std::make_unique<TBinding>(name, std::move(value)));
+    }
     // On the root of the chain.
     void SetGlobal(const std::string& name, IIEValue value);
     void AddBindingInfo(const std::string& name, int32_t factIndex, int32_t subIndex, const std::string& slotIndex);

@@ -94,7 +94,14 @@ void TFactTemplate::SetSlots(std::vector<IFactSlot> slots) {
               [](const IFactSlot& a, const IFactSlot& b) { return SlotNameLess(a->Name(), b->Name()); });
     TRef<TSlotLayout> layout(new TSlotLayout());
     layout->fSlots = std::move(slots);
-    for (int i = 0; i < layout->Count(); ++i) layout->fIndex.emplace(layout->fSlots[size_t(i)]->Name(), i);
+    layout->fNames.reserve(layout->fSlots.size());
+    for (int i = 0; i < layout->Count(); ++i) {
+        const std::string& name = layout->fSlots[size_t(i)]->Name();
+        layout->fIndex.emplace(name, i);
+        IIEValue v = MakeAtom(name);
+        ShareStored(v);
+        layout->fNames.push_back(std::move(v));
+    }
     fLayout->fRetired = true;
     fLayout = std::move(layout);
     fImplied = fLayout->Count() == 1 && fLayout->Slot(0)->Name() == kImpliedSlotName;

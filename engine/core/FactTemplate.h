@@ -35,6 +35,9 @@ public:
     bool Retired() const noexcept { return fRetired; }
     const IFactSlot& Slot(int position) const { return fSlots[size_t(position)]; }
     const std::vector<IFactSlot>& Slots() const noexcept { return fSlots; }
+    // The slot's name as it was when the layout was built, as a shared
+    // symbol value (patterns keep it instead of a copy of the text).
+    const IIEValue& NameValue(int position) const { return fNames[size_t(position)]; }
     // Exact, case-sensitive; -1 when absent.
     int IndexOf(const std::string& name) const {
         auto it = fIndex.find(name);
@@ -44,6 +47,7 @@ public:
 private:
     friend class TFactTemplate;
     std::vector<IFactSlot> fSlots;
+    std::vector<IIEValue> fNames;
     std::unordered_map<std::string, int> fIndex;
     uint64_t fSerial;
     bool fRetired = false;

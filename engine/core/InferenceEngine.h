@@ -234,6 +234,7 @@ public:
     std::string PrintRule(const TRule& rule) override;
     // Parses "(defrule ...)" with this engine without filing the rule.
     std::unique_ptr<TRule> ParseRuleText(const std::string& text) override;
+    TFireContexts* FireContexts() override { return &fFireContexts; }
 
     // ---- modify in place (core/EngineModify.cpp)
     // A fact of the fact base changes its slot values but keeps its index.
@@ -432,6 +433,7 @@ private:
     std::atomic<bool> fHalt{false};
     std::atomic<bool> fHaltRequest{false};
     // Rules and matching.
+    TFireContexts fFireContexts;
     std::unique_ptr<TReteNetwork> fNetwork;
     TIEAgenda fAgenda;
     TGStringHashtable<TRule*> fRules;  // owns the rules

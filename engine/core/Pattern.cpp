@@ -11,6 +11,14 @@
 
 namespace ie {
 
+namespace {
+const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+}  // namespace
+
 const char* SlotTestTypeName(TSlotTestType t) {
     return t == TSlotTestType::sttEquals ? "sttEquals" : "sttNotEquals";
 }
@@ -31,7 +39,11 @@ std::string TIESlotTest::PrintForm() const { return fSlotTestType == TSlotTestTy
 
 TIEPatternMatchTest::TIEPatternMatchTest(const IIEValue& value, int32_t subIndex, bool conjunction,
                                          TSlotTestType type)
-    : TIESlotTest(type), fSlotValue(CopyStoredValue(value)), fSubIndex(subIndex), fConjunction(conjunction) {}
+    : TIESlotTest(type), fSubIndex(subIndex), fConjunction(conjunction), fSlotValue(CopyStoredValue(value)) {}
+
+const std::string& TIEPatternMatchTest::SlotName() const noexcept {
+    return fSlotName ? fSlotName->Text() : EmptyText();
+}
 
 std::unique_ptr<TIESlotTest> TIEPatternMatchTest::Clone() const {
     auto copy = std::make_unique<TIEPatternMatchTest>(fSlotValue, fSubIndex, fConjunction, SlotTestType());
@@ -122,12 +134,50 @@ std::string TIEJoinTest::PrintForm() const {
 // ---------------------------------------------------------------- TIEPattern
 
 TIEPattern::TIEPattern(TRule* rule, IFactTemplate tpl, int32_t negatedCount)
-    : fTemplate(std::move(tpl)), fNegatedCount(negatedCount), fRule(rule) {
+    : fTemplate(std::move(tpl)), fRule(rule), fNegatedCount(negatedCount) {
     if (fTemplate) {
         fName = fTemplate->Name();
-        fSlots.resize(size_t(fTemplate->SlotCount()));
-        for (int i = 0; i < fTemplate->SlotCount(); ++i) fSlots[size_t(i)].Name = fTemplate->Slot(i)->Name();
+        fLayout = fTemplate->LayoutRef();
     }
+}
+
+void TIEPattern::SlotOutOfRange() { throw std::out_of_range("pattern slot position"); }
+
+TIEPattern::TSlotEntry& TIEPattern::Entry(int slotIndex) {
+    CheckSlot(slotIndex);
+    auto it = fSlots.begin();
+    while (it != fSlots.end() && it->Index < slotIndex) ++it;
+    if (it != fSlots.end() && it->Index == slotIndex) return *it;
+    TSlotEntry e;
+    e.Name = fLayout->NameValue(slotIndex);
+    e.Index = slotIndex;
+    return *fSlots.insert(it, std::move(e));
+}
+
+const std::string& TIEPattern::SlotName(int slotIndex) const {
+    CheckSlot(slotIndex);
+    return fLayout->NameValue(slotIndex)->Text();
+}
+
+TIEPattern::TSlotTests& TIEPattern::MutableSlotTests(int slotIndex) { return Entry(slotIndex).Tests; }
+
+TIEPattern::TTexts& TIEPattern::Texts() {
+    if (!fTexts) fTexts = std::make_unique<TTexts>();
+    return *fTexts;
+}
+
+const TIEName& TIEPattern::BoundName() const noexcept { return fTexts ? fTexts->BoundName : EmptyText(); }
+
+const TIEPattern::TSlotTests& TIEPattern::NoTests() noexcept {
+    static const TSlotTests none;
+    return none;
+}
+
+const std::string& TIEPattern::Comment() const noexcept { return fTexts ? fTexts->Comment : EmptyText(); }
+
+void TIEPattern::SetComment(const std::string& c) {
+    if (c.empty() && !fTexts) return;
+    Texts().Comment = c;
 }
 
 void TIEPattern::Changed() {
@@ -150,26 +200,31 @@ void TIEPattern::SetNegatedCount(int32_t n) {
 
 void TIEPattern::SetBoundName(const TIEName& name) {
     if (!name.empty() && IsNegated()) throw EIEException("Cannot bind a negated pattern to a variable");
-    fBoundName = name;
+    if (!name.empty() || fTexts) Texts().BoundName = name;
     Changed();
 }
 
 int TIEPattern::IndexOfSlot(const TIEName& name) const {
-    for (size_t i = 0; i < fSlots.size(); ++i)
-        if (fSlots[i].Name == name) return int(i);
+    for (int i = 0; i < SlotCount(); ++i)
+        if (fLayout->NameValue(i)->Text() == name) return i;
     return -1;
 }
 
 TIEPatternMatchTest& TIEPattern::AddTest(const TIEName& slotName, std::unique_ptr<TIEPatternMatchTest> test) {
     const int i = IndexOfSlot(slotName);
     if (i < 0) throw EIEException(Format("No such slot name: \"%s\"", slotName));
+    TSlotEntry& e = Entry(i);
     test->fPattern = this;
-    test->fSlotName = slotName;
-    fSlots[size_t(i)].Tests.push_back(std::move(test));
-    return *fSlots[size_t(i)].Tests.back();
+    test->fSlotName = e.Name;
+    e.Tests.push_back(std::move(test));
+    return *e.Tests.back();
 }
 
-void TIEPattern::SetMultislotLength(int slotIndex, int32_t length) { fSlots.at(size_t(slotIndex)).Length = length; }
+void TIEPattern::SetMultislotLength(int slotIndex, int32_t length) {
+    CheckSlot(slotIndex);
+    if (length < 0 && !FindEntry(slotIndex)) return;
+    Entry(slotIndex).Length = length;
+}
 
 int TIEPattern::TestCount() const {
     int n = 0;
@@ -190,16 +245,16 @@ std::unique_ptr<TIEPattern> TIEPattern::CloneFor(IFactOwner* engine, TRule* rule
     auto copy = std::make_unique<TIEPattern>(rule, tpl, fNegatedCount);
     copy->fUnique = fUnique;
     copy->fExplicit = fExplicit;
-    copy->fBoundName = fBoundName;
+    if (fTexts) copy->fTexts = std::make_unique<TTexts>(*fTexts);
     copy->fName = fName;
-    copy->fComment = fComment;
     for (const TSlotEntry& e : fSlots) {
-        const int j = copy->IndexOfSlot(e.Name);
+        const int j = copy->IndexOfSlot(e.Name->Text());
         if (j < 0) continue;
-        copy->fSlots[size_t(j)].Length = e.Length;
+        copy->SetMultislotLength(j, e.Length);
         for (const auto& t : e.Tests) {
             std::unique_ptr<TIESlotTest> c = t->Clone();
-            copy->AddTest(e.Name, std::unique_ptr<TIEPatternMatchTest>(static_cast<TIEPatternMatchTest*>(c.release())));
+            copy->AddTest(e.Name->Text(),
+                          std::unique_ptr<TIEPatternMatchTest>(static_cast<TIEPatternMatchTest*>(c.release())));
         }
     }
     return copy;

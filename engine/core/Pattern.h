@@ -60,7 +60,7 @@ public:
     void SetConjunction(bool v) noexcept { fConjunction = v; }
     TIEPattern* Pattern() const noexcept { return fPattern; }
     // The slot the test belongs to (set when the pattern files the test).
-    const std::string& SlotName() const noexcept { return fSlotName; }
+    const std::string& SlotName() const noexcept;
 
     bool IsVariable() const noexcept {
         return fSlotValue && (fSlotValue->Is(TIEType::dtVariable) || fSlotValue->Is(TIEType::dtMultiVariable));
@@ -76,11 +76,14 @@ public:
 
 private:
     friend class TIEPattern;
-    IIEValue fSlotValue;
+    // Declared in this order, the two small fields fill the end of the
+    // base's block; the slot name is the shared name value (a rule base
+    // holds tests by the ten thousand).
     int32_t fSubIndex;
     bool fConjunction;
+    IIEValue fSlotValue;
     TIEPattern* fPattern = nullptr;
-    std::string fSlotName;
+    IIEValue fSlotName;
 };
 
 // Compares a slot of the newest fact of a token with a slot of an earlier
@@ -133,9 +136,10 @@ private:
     TJoinTestType fJoinTestType = TJoinTestType::tstSlot;
 };
 
-// One condition element of a rule. It keeps one entry per slot of its
-// template, in template order: the slot's tests and its required multislot
-// length (-1 for none).
+// One condition element of a rule. Its slots are those of its template's
+// layout when it was made, in template order; it keeps an entry only for
+// the slots it tests or whose multislot length it requires (-1 for none):
+// most patterns test two or three slots of a template of many.
 class TIEPattern {
 public:
     using TSlotTests = std::vector<std::unique_ptr<TIEPatternMatchTest>>;
@@ -152,13 +156,13 @@ public:
     int32_t NegatedCount() const noexcept { return fNegatedCount; }
     void SetNegatedCount(int32_t n);
     bool IsNegated() const noexcept { return (fNegatedCount & 1) != 0; }
-    const TIEName& BoundName() const noexcept { return fBoundName; }
+    const TIEName& BoundName() const noexcept;
     // Raises "Cannot bind a negated pattern to a variable" on a negated pattern.
     void SetBoundName(const TIEName& name);
     const TIEName& Name() const noexcept { return fName; }
     void SetName(const TIEName& name) { fName = name; }
-    const std::string& Comment() const noexcept { return fComment; }
-    void SetComment(const std::string& c) { fComment = c; }
+    const std::string& Comment() const noexcept;
+    void SetComment(const std::string& c);
     TRule* Rule() const noexcept { return fRule; }
     void SetRule(TRule* rule) noexcept { fRule = rule; }
 
@@ -170,13 +174,22 @@ public:
     // Files the test under the slot (raises "No such slot name: \"%s\"" for a
     // slot the template lacks); answers the filed test.
     TIEPatternMatchTest& AddTest(const TIEName& slotName, std::unique_ptr<TIEPatternMatchTest> test);
+    // Slot positions out of range raise std::out_of_range.
     void SetMultislotLength(int slotIndex, int32_t length);
-    int32_t MultislotLength(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Length; }
-    int SlotCount() const noexcept { return int(fSlots.size()); }
-    const std::string& SlotName(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Name; }
-    const TSlotTests& SlotTests(int slotIndex) const { return fSlots.at(size_t(slotIndex)).Tests; }
+    int32_t MultislotLength(int slotIndex) const {
+        CheckSlot(slotIndex);
+        const TSlotEntry* e = FindEntry(slotIndex);
+        return e ? e->Length : -1;
+    }
+    int SlotCount() const noexcept { return fLayout ? fLayout->Count() : 0; }
+    const std::string& SlotName(int slotIndex) const;
+    const TSlotTests& SlotTests(int slotIndex) const {
+        CheckSlot(slotIndex);
+        const TSlotEntry* e = FindEntry(slotIndex);
+        return e ? e->Tests : NoTests();
+    }
     // The list itself (the rule compiles disjunctions in place).
-    TSlotTests& MutableSlotTests(int slotIndex) { return fSlots.at(size_t(slotIndex)).Tests; }
+    TSlotTests& MutableSlotTests(int slotIndex);
     // -1 when the pattern has no entry for the slot.
     int IndexOfSlot(const TIEName& name) const;
     int TestCount() const;
@@ -187,22 +200,41 @@ public:
 
 private:
     struct TSlotEntry {
-        std::string Name;
+        IIEValue Name;  // the layout's name of the slot (shared)
         TSlotTests Tests;
+        int32_t Index;
         int32_t Length = -1;
     };
+    void CheckSlot(int slotIndex) const {
+        if (slotIndex < 0 || slotIndex >= SlotCount()) SlotOutOfRange();
+    }
+    [[noreturn]] static void SlotOutOfRange();
+    const TSlotEntry* FindEntry(int slotIndex) const noexcept {
+        for (const TSlotEntry& e : fSlots)
+            if (e.Index >= slotIndex) return e.Index == slotIndex ? &e : nullptr;
+        return nullptr;
+    }
+    static const TSlotTests& NoTests() noexcept;
+    // Texts most patterns lack, kept apart.
+    struct TTexts {
+        TIEName BoundName;
+        std::string Comment;
+    };
     void Changed();
+    TSlotEntry& Entry(int slotIndex);
+    TTexts& Texts();
 
+    IFactTemplate fTemplate;
+    // The template's slots when the pattern was made.
+    TRef<TSlotLayout> fLayout;
+    TRule* fRule = nullptr;
+    TIEName fName;
+    std::vector<TSlotEntry> fSlots;  // by ascending slot position
+    std::unique_ptr<TTexts> fTexts;
+    int32_t fNegatedCount = 0;
+    int fUpdateCount = 0;
     bool fUnique = false;
     bool fExplicit = false;
-    IFactTemplate fTemplate;
-    int32_t fNegatedCount = 0;
-    TIEName fBoundName;
-    TIEName fName;
-    std::vector<TSlotEntry> fSlots;
-    TRule* fRule = nullptr;
-    int fUpdateCount = 0;
-    std::string fComment;
 };
 
 }  // namespace ie

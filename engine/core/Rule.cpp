@@ -54,7 +54,42 @@ TRule::TRule(IRuleEngine* engine) : fEngine(engine) {
     fSalienceValue = MakeInteger(0);
 }
 
-TRule::~TRule() = default;
+TRule::~TRule() {
+    if (fFireContexts) fFireContexts->Leave(*this);
+}
+
+// ---------------------------------------------------------------- TFireContexts
+
+TFireContexts::~TFireContexts() {
+    for (TRule* r : fRules)
+        if (r) r->fFireContexts = nullptr;
+}
+
+bool TFireContexts::Enter(TRule& rule) {
+    for (size_t tries = 0; tries < kPlaces; ++tries) {
+        const size_t place = fNext;
+        fNext = (fNext + 1) % kPlaces;
+        TRule* holder = fRules[place];
+        if (holder && holder->fFireBusy) continue;
+        if (holder) holder->DropFireContext();
+        fRules[place] = &rule;
+        rule.fFireContexts = this;
+        rule.fFirePlace = place;
+        return true;
+    }
+    return false;
+}
+
+void TFireContexts::Leave(TRule& rule) noexcept {
+    if (rule.fFirePlace < kPlaces && fRules[rule.fFirePlace] == &rule) fRules[rule.fFirePlace] = nullptr;
+    rule.fFireContexts = nullptr;
+}
+
+void TRule::DropFireContext() noexcept {
+    fFireContexts = nullptr;
+    fFireContext.reset();
+    fFireVariables = 0;
+}
 
 void TRule::SetRuleName(const TIEName& name) {
     CheckConstructName(name);
@@ -254,11 +289,11 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
     if (!pattern.Rule()) throw EIEException("Rule missing for pattern");
     IReasoner* reasoner = &fEngine->Reasoner();
     for (int s = 0; s < pattern.SlotCount(); ++s) {
-        TIEPattern::TSlotTests& tests = pattern.MutableSlotTests(s);
         bool any = false;
-        for (const auto& t : tests)
+        for (const auto& t : pattern.SlotTests(s))
             if (!t->Conjunction()) any = true;
         if (!any) continue;
+        TIEPattern::TSlotTests& tests = pattern.MutableSlotTests(s);
         // Groups by field, in order of first appearance.
         std::vector<int32_t> subs;
         for (const auto& t : tests)
@@ -365,12 +400,15 @@ void TRule::PrepareFiring() {
 
 void TRule::Fire(const TIEToken& token) {
     if (!fEngine) NoEngine();
+    // A firing inside a firing of the same rule gets a context of its own,
+    // and so does a rule that finds no place to keep one.
+    bool reuse = !fFireBusy;
+    if (reuse && !fFireContexts)
+        if (TFireContexts* places = fEngine->FireContexts()) reuse = places->Enter(*this);
     if (fFireStale) PrepareFiring();
     TIEContext* root = fEngine->FactOwner().OwnerContext();
-    // A firing inside a firing of the same rule gets a context of its own.
     std::unique_ptr<TIEContext> own;
     TIEContext* child;
-    const bool reuse = !fFireBusy;
     if (reuse) {
         if (!fFireContext || fFireContext->Parent() != root) {
             fFireContext = root->CreateChild();
@@ -400,11 +438,16 @@ void TRule::Fire(const TIEToken& token) {
         const TIEToken* t = &token;
         for (int i = n - 1; i >= 0 && t; --i, t = t->Parent()) facts[i] = t->Fact();
     }
+    // A fresh context is empty: when the names are distinct (the rule has a
+    // layout serial), no binding needs a search for an earlier one.
     const bool fresh = !reuse || child->Bindings().empty();
+    const bool distinct = fFireLayout != 0;
+    if (fresh) child->ReserveBindings(fFireBindings.size() + 1);
     size_t k = 0;
     auto bind = [&](const std::string& name, IIEValue&& v) {
         if (fresh) {
-            child->AddVariable(name, std::move(v));
+            if (distinct) child->AppendVariable(name, std::move(v));
+            else child->AddVariable(name, std::move(v));
         } else {
             IIEValue& slot = child->Bindings()[k]->Value;
             if (slot != v) slot = std::move(v);

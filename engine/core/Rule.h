@@ -4,6 +4,7 @@
 // matching token; firing reads those places and runs the actions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,31 @@ class IReasoner;
 class TActivation;
 class TIEToken;
 class TRule;
+
+// The firing contexts the rules of one engine keep. A rule keeps its context
+// from one firing to the next, so that a rule firing over and over allocates
+// nothing; only the rules that took a place here most recently keep theirs,
+// so a rule base of thousands holds a few dozen contexts, not one per rule
+// that ever fired.
+class TFireContexts {
+public:
+    static constexpr size_t kPlaces = 64;
+    TFireContexts() = default;
+    TFireContexts(const TFireContexts&) = delete;
+    TFireContexts& operator=(const TFireContexts&) = delete;
+    ~TFireContexts();
+
+    // Gives the rule a place: the rule in it longest gives its context up
+    // (a rule in the middle of a firing is passed over). False when every
+    // place is held by a firing rule.
+    bool Enter(TRule& rule);
+    // The rule leaves its place (it is destroyed).
+    void Leave(TRule& rule) noexcept;
+
+private:
+    std::array<TRule*, kPlaces> fRules{};
+    size_t fNext = 0;
+};
 
 enum class TSearchStrategy : uint8_t { ssDepthFirst, ssBreadthFirst };
 
@@ -56,6 +82,9 @@ public:
     // Asserts the fact after the current assertion or retraction completes.
     virtual void QueueAssertion(const IFactRef& fact) = 0;
     virtual TSearchStrategy Strategy() const = 0;
+    // Where the rules' kept firing contexts are counted; nullptr: every
+    // rule keeps its own.
+    virtual TFireContexts* FireContexts() { return nullptr; }
 
     // ---- reports of the network's terminal nodes
     // A new activation: file it in the agenda (it is owned there).
@@ -214,6 +243,12 @@ private:
         bool Address;        // `?f <- `: the fact's id
     };
     void PrepareFiring();
+    // Frees the kept context (the prepared bindings stay: preparing again
+    // would cost more than they take).
+    void DropFireContext() noexcept;
+    friend class TFireContexts;
+    TFireContexts* fFireContexts = nullptr;  // the place the rule holds there
+    size_t fFirePlace = 0;
     std::unique_ptr<TIEContext> fFireContext;
     std::vector<TFireBinding> fFireBindings;
     // The serial of the order the variables are filed in (0: names repeat,
