@@ -374,10 +374,31 @@ std::string TFact::PrintForm(bool withPrefix) const {
 
 namespace ie {
 
+IIEValue TSlotRef::NameValue(const std::string& name) {
+    if (name.empty()) return nullptr;
+    // The few slot names of a program come again and again: the shared
+    // values found last are kept by a cheap key, which saves the hashing.
+    static thread_local TIEValue* tRecent[64] = {};
+    TIEValue*& recent = tRecent[(name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                 static_cast<unsigned char>(name.back())) & 63];
+    if (recent && SameText(recent->Text(), name)) return IIEValue(recent);
+    const TIEValue probe(name, TIEType::dtAtom);
+    if (TIEValue* shared = SharedSymbol(probe)) {
+        recent = shared;  // immortal: never freed
+        return IIEValue(shared);
+    }
+    return MakeAtom(name);
+}
+
+const std::string& TSlotRef::NoName() noexcept {
+    static const std::string none;
+    return none;
+}
+
 const TIEValue* TSlotRef::ReadSlow(const TFact& fact) const {
     if (!fact.Template()) return nullptr;
     const TSlotLayout& layout = fact.CurrentLayout();
-    const int position = layout.IndexOf(fName);
+    const int position = layout.IndexOf(Name());
     if (position < 0) {
         fLayout = nullptr;
         return nullptr;

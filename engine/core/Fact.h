@@ -156,10 +156,10 @@ using IFactRef = TRef<TFact>;
 class TSlotRef {
 public:
     TSlotRef() = default;
-    explicit TSlotRef(std::string name) : fName(std::move(name)) {}
-    const std::string& Name() const noexcept { return fName; }
-    void SetName(std::string name) {
-        fName = std::move(name);
+    explicit TSlotRef(const std::string& name) : fName(NameValue(name)) {}
+    const std::string& Name() const noexcept { return fName ? fName->Text() : NoName(); }
+    void SetName(const std::string& name) {
+        fName = NameValue(name);
         fLayout = nullptr;
     }
     // The slot's value in the fact; nullptr when the fact has no such slot.
@@ -173,8 +173,12 @@ public:
 
 private:
     const TIEValue* ReadSlow(const TFact& fact) const;
+    // The name as a shared symbol value (nodes, tests and firings of a
+    // rule base name the same few slots thousands of times).
+    static IIEValue NameValue(const std::string& name);
+    static const std::string& NoName() noexcept;
 
-    std::string fName;
+    IIEValue fName;
     // Held, so that its address is never another layout's; set only when
     // the slot exists in it.
     mutable TRef<TSlotLayout> fLayout;

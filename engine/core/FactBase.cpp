@@ -28,7 +28,7 @@ void TFactHashIndex::Grow() {
 }
 
 void TFactHashIndex::Insert(uint32_t hash, TFact* fact) {
-    if (size_t(fCount + 1) * 2 > fSlots.size()) Grow();
+    if (size_t(fCount + 1) * 4 > fSlots.size() * 3) Grow();
     size_t i = Home(hash);
     while (fSlots[i].Fact) i = (i + 1) & fMask;
     fSlots[i] = TSlot{hash, fact};

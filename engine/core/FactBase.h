@@ -12,7 +12,9 @@
 namespace ie {
 
 // Facts filed by hash code in one flat array (open addressing, linear
-// probing, at most half full): a lookup touches one run of adjacent slots
+// probing, at most three quarters full: the hash codes are compared before
+// any fact is read, so the longer runs cost little, and the array is a good
+// part of a large fact base's memory): a lookup touches one run of adjacent slots
 // and reads a fact only when its hash code matches, and filing allocates
 // nothing but the occasional doubling.
 class TFactHashIndex {

@@ -44,6 +44,9 @@ public:
     // Appends the fact's printed text with the fact itself.
     void AddFact(const IFactRef& fact);
     void Clear() { fLines.clear(); }
+    // Frees the room kept for more facts (the parser calls it at the end of
+    // a deffacts: a large fact base comes as many of them).
+    void Compact() { fLines.shrink_to_fit(); }
 
     // Asserts a resolved copy of every fact; a line that fails to parse or
     // resolve is skipped.

@@ -58,6 +58,24 @@ TRule::~TRule() {
     if (fFireContexts) fFireContexts->Leave(*this);
 }
 
+TRule::TTexts& TRule::Texts() {
+    if (!fTexts) fTexts = std::make_unique<TTexts>();
+    return *fTexts;
+}
+
+const std::string& TRule::Comment() const noexcept {
+    static const std::string none;
+    return fTexts ? fTexts->Comment : none;
+}
+
+void TRule::SetComment(const std::string& c) {
+    if (!c.empty() || fTexts) Texts().Comment = c;
+}
+
+void TRule::SetText(const std::string& text) {
+    if (!text.empty() || fTexts) Texts().Text = text;
+}
+
 // ---------------------------------------------------------------- TFireContexts
 
 TFireContexts::~TFireContexts() {
@@ -398,6 +416,13 @@ void TRule::PrepareFiring() {
         if (action) action->ResolveSlots(fFireLayout, slotOf);
 }
 
+// Out of line: the refill of a kept context is the common path.
+[[gnu::noinline]] static void AddFiringVariable(TIEContext& context, const std::string& name, IIEValue&& value,
+                                                bool distinct) {
+    if (distinct) context.AppendVariable(name, std::move(value));
+    else context.AddVariable(name, std::move(value));
+}
+
 void TRule::Fire(const TIEToken& token) {
     if (!fEngine) NoEngine();
     // A firing inside a firing of the same rule gets a context of its own,
@@ -446,8 +471,7 @@ void TRule::Fire(const TIEToken& token) {
     size_t k = 0;
     auto bind = [&](const std::string& name, IIEValue&& v) {
         if (fresh) {
-            if (distinct) child->AppendVariable(name, std::move(v));
-            else child->AddVariable(name, std::move(v));
+            AddFiringVariable(*child, name, std::move(v), distinct);
         } else {
             IIEValue& slot = child->Bindings()[k]->Value;
             if (slot != v) slot = std::move(v);
@@ -523,7 +547,7 @@ void TRule::Assign(const TRule& source) {
         // Through the rule base: a filed rule keeps its key in step.
         SetRuleName(source.fName);
         fEnabled = source.fEnabled;
-        fComment = source.fComment;
+        SetComment(source.Comment());
         fOneShot = source.fOneShot;
         fPatterns.clear();
         fBindings.clear();
@@ -557,9 +581,9 @@ std::string TRule::Text() const {
 }
 
 void TRule::Loaded() {
-    if (fText.empty()) return;
-    const std::string text = std::move(fText);
-    fText.clear();
+    if (!fTexts || fTexts->Text.empty()) return;
+    const std::string text = std::move(fTexts->Text);
+    fTexts->Text.clear();
     if (!fEngine) NoEngine();
     std::unique_ptr<TRule> parsed = fEngine->ParseRuleText(text);
     Assign(*parsed);

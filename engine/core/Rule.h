@@ -124,8 +124,8 @@ public:
     // rule holds raises "Duplicate Rules defined with same name: \"%s\""
     // and leaves the rule as it was.
     void SetRuleName(const TIEName& name);
-    const std::string& Comment() const noexcept { return fComment; }
-    void SetComment(const std::string& c) { fComment = c; }
+    const std::string& Comment() const noexcept;
+    void SetComment(const std::string& c);
     // The latest evaluated salience.
     int32_t Salience() const noexcept { return fSalience; }
     // Stores the integer and makes it the salience value.
@@ -204,7 +204,7 @@ public:
     // engine, else an empty text.
     std::string Text() const;
     // Keeps the text until Loaded.
-    void SetText(const std::string& text) { fText = text; }
+    void SetText(const std::string& text);
     // Reads the kept text with the engine into a rule of its own (not
     // filed) and assigns it to this one; the kept text is cleared, also
     // when reading fails. Nothing happens without a kept text.
@@ -218,7 +218,6 @@ private:
 
     IRuleEngine* fEngine;
     TIEName fName;
-    std::string fComment;
     int32_t fSalience = 0;
     bool fOneShot = false;
     bool fEnabled = true;
@@ -231,7 +230,14 @@ private:
     bool fChangePending = false;
     bool fFired = false;
     IIEValue fRuleNameValue;
-    std::string fText;  // kept by SetText until Loaded
+    // Texts most rules lack, kept apart: the comment, and the text kept by
+    // SetText until Loaded.
+    struct TTexts {
+        std::string Comment;
+        std::string Text;
+    };
+    std::unique_ptr<TTexts> fTexts;
+    TTexts& Texts();
 
     // Firing reuses one context while the rule's bindings stay the same:
     // the variables are filed once and only their values change.

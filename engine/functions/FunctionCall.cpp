@@ -126,15 +126,31 @@ std::string TFunctionCall::PrintForm() const {
     return PrintCallText(*this);
 }
 
+const std::string& TFunctionCall::NoComment() noexcept {
+    static const std::string none;
+    return none;
+}
+
 IFunCall TFunctionCall::Clone() const {
     IFunCall copy(new TFunctionCall(fReasoner, fName));
-    copy->fComment = fComment;
+    if (fComment) copy->fComment = std::make_unique<std::string>(*fComment);
     copy->fTag = fTag;
     copy->fArgs.reserve(fArgs.size());
-    for (const IIEValue& a : fArgs) copy->fArgs.push_back(a ? a->Clone() : IIEValue());
-    // Nested calls are copied, not shared: a call holds per-call state.
-    for (IIEValue& a : copy->fArgs)
-        if (a && a->Is(TIEType::dtFunCall)) a = IIEValue(new TIEValue(a->AsFunCall()->Clone()));
+    for (const IIEValue& a : fArgs) {
+        if (!a) {
+            copy->fArgs.emplace_back();
+        } else if (a->Is(TIEType::dtFunCall)) {
+            // Nested calls are copied, not shared: a call holds per-call state.
+            copy->fArgs.push_back(IIEValue(new TIEValue(a->AsFunCall()->Clone())));
+        } else if (a->Immortal()) {
+            // Shared constants are never changed: the copy takes the same one.
+            copy->fArgs.push_back(a);
+        } else if (TIEValue* shared = SharedStoredFor(a.Get())) {
+            copy->fArgs.push_back(IIEValue(shared));
+        } else {
+            copy->fArgs.push_back(a->Clone());
+        }
+    }
     return copy;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,11 @@ public:
     void SetReasoner(IReasoner* r) noexcept { fReasoner = r; }
     const std::string& FunctionName() const noexcept { return fName; }
     void SetFunctionName(const std::string& n) { fName = n; }
-    const std::string& Comment() const noexcept { return fComment; }
-    void SetComment(const std::string& c) { fComment = c; }
+    const std::string& Comment() const noexcept { return fComment ? *fComment : NoComment(); }
+    void SetComment(const std::string& c) {
+        if (c.empty()) fComment.reset();
+        else fComment = std::make_unique<std::string>(c);
+    }
     int32_t Tag() const noexcept { return fTag; }
     void SetTag(int32_t t) noexcept { fTag = t; }
 
@@ -107,7 +111,9 @@ private:
     IUserFunction fFunction;
     std::string fName;
     int32_t fTag = 0;
-    std::string fComment;
+    // Rare: kept apart (a rule base holds its actions' calls by the ten thousand).
+    std::unique_ptr<std::string> fComment;
+    static const std::string& NoComment() noexcept;
     // Positions of the variable arguments (-1: looked up by name), valid in
     // contexts marked with fSlotLayout (0: none).
     std::vector<int32_t> fSlots;

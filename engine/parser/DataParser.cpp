@@ -742,6 +742,7 @@ TRef<TFactSet> TIEClipsParser::ParseFactSet() {
         if (!t->IsChar('(')) break;
         set->AddFact(ParseFact());
     }
+    set->Compact();
     r.ExpectClose(kFactSetCtx);
     if (OnParseFactSet) OnParseFactSet(*this, set);
     return set;

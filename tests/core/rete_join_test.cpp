@@ -299,6 +299,20 @@ TEST(ReteNetwork, ConstantTestsIndexedByValueKeepOrder) {
               "0 any f-1 | 0 again f-1 | 0 r12 f-1");
 }
 
+// An alpha node files its children by value only once it has enough
+// constant tests; the children connected before then (a plain test, the
+// first constants) keep their place in edge order.
+TEST(ReteNetwork, ValueIndexBuiltLateKeepsEdgeOrder) {
+    TRuleHarness h;
+    h.Deftemplate("e", {"code", "v"});
+    h.Defrule("(defrule first (e (code ~9)) => )");
+    for (int k = 0; k < 12; ++k)
+        h.Defrule("(defrule c" + std::to_string(k) + " (e (code " + std::to_string(k % 6) + ") (v ?v)) => )");
+    h.Defrule("(defrule last (e (code ~8)) => )");
+    h.Assert("(e (code 1) (v 1))");
+    EXPECT_EQ(h.AgendaText(), "0 last f-1 | 0 c7 f-1 | 0 c1 f-1 | 0 first f-1");
+}
+
 // The last join node of a rule.
 const TJoinNode* LastJoin(TRuleHarness& h, const TRule& rule) {
     const TJoinNode* last = nullptr;

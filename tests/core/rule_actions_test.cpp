@@ -65,6 +65,24 @@ TEST_F(RuleActions, NestedFiringOfTheSameRuleHasItsOwnVariables) {
     EXPECT_EQ(Run("(assert (a 2)) (run 1) (printout t crlf)"), "<Fact-1>\n0/0 1/10 2/20 1\n\n");
 }
 
+TEST_F(RuleActions, MoreRulesThanKeptContextsFireAlike) {
+    // 100 rules fire in two rounds, more than the engine keeps firing
+    // contexts for: a rule whose context went to others makes a new one and
+    // reads its variables as the first time.
+    std::string program = "(defglobal ?*sum* = 0)";
+    std::string round1, round2;
+    for (int i = 0; i < 100; ++i) {
+        const std::string n = std::to_string(i);
+        program += "(defrule r" + n + " (n " + n + " ?k) => (bind ?*sum* (+ ?*sum* ?k " + n + ")))";
+        round1 += "(assert (n " + n + " 1))";
+        round2 += "(assert (n " + n + " 2))";
+    }
+    Run(program);
+    Run(round1 + "(run)" + round2 + "(run)");
+    // 100 * 1 + 100 * 2 + 2 * (0 + ... + 99)
+    EXPECT_EQ(Run("(printout t ?*sum* crlf)"), "10200\n");
+}
+
 TEST_F(RuleActions, VariableOfANegatedPatternIsNotBound) {
     Run("(defrule r (a ?x) (not (b ?y)) => (printout t ?x crlf) (printout t ?y crlf))");
     const std::string printed = Run("(assert (a 1)) (run)");

@@ -96,10 +96,7 @@ bool TAlphaChildren::Indexable(const TPatternMatchNode& child) {
     return v->Is(TIEType::dtInteger) || v->Is(TIEType::dtFloat) || v->Is(TIEType::dtAtom) || v->Is(TIEType::dtString);
 }
 
-void TAlphaChildren::Added(TReteNode* to, TCallType type) {
-    const TEntry entry{fNextSeq++, to, type};
-    auto* child = type == TCallType::ctSingle ? dynamic_cast<TPatternMatchNode*>(to) : nullptr;
-    if (child) fShared.emplace(AlphaTestHash(child->Test(), child->Value().Get(), child->Args()), std::pair(entry.Seq, child));
+void TAlphaChildren::File(const TEntry& entry, TPatternMatchNode* child) {
     if (!child || !Indexable(*child)) {
         fPlain.push_back(entry);
         return;
@@ -113,28 +110,70 @@ void TAlphaChildren::Added(TReteNode* to, TCallType type) {
         g = fGroups.end() - 1;
     }
     g->ByValue[child->Value()->HashCode()].push_back(entry);
-    ++fIndexedCount;
+}
+
+// Numbers the edges in their order and files each.
+void TAlphaChildren::Build(const std::vector<TReteEdge>& edges) {
+    fBuilt = true;
+    for (const TReteEdge& e : edges) {
+        auto* child = e.CallType == TCallType::ctSingle ? dynamic_cast<TPatternMatchNode*>(e.To) : nullptr;
+        File(TEntry{fNextSeq++, e.To, e.CallType}, child);
+    }
+}
+
+void TAlphaChildren::Added(const std::vector<TReteEdge>& edges, TReteNode* to, TCallType type) {
+    auto* child = type == TCallType::ctSingle ? dynamic_cast<TPatternMatchNode*>(to) : nullptr;
+    if (child) {
+        const uint64_t hash = AlphaTestHash(child->Test(), child->Value().Get(), child->Args());
+        if (!fShared && fFew.size() < kHashFrom) {
+            fFew.push_back({hash, child});
+        } else {
+            if (!fShared) {
+                fShared = std::make_unique<std::unordered_multimap<uint64_t, std::pair<uint64_t, TPatternMatchNode*>>>();
+                for (const TFew& f : fFew) fShared->emplace(f.Hash, std::pair(fSharedSeq++, f.Node));
+                std::vector<TFew>().swap(fFew);
+            }
+            fShared->emplace(hash, std::pair(fSharedSeq++, child));
+        }
+        if (Indexable(*child)) ++fIndexedCount;
+    }
+    if (fBuilt) File(TEntry{fNextSeq++, to, type}, child);
+    else if (Indexed()) Build(edges);
 }
 
 void TAlphaChildren::Removed(TReteNode* to) {
-    std::erase_if(fPlain, [to](const TEntry& e) { return e.To == to; });
-    for (TGroup& g : fGroups)
-        for (auto it = g.ByValue.begin(); it != g.ByValue.end();) {
-            const size_t before = it->second.size();
-            std::erase_if(it->second, [to](const TEntry& e) { return e.To == to; });
-            fIndexedCount -= before - it->second.size();
-            it = it->second.empty() ? g.ByValue.erase(it) : std::next(it);
-        }
-    std::erase_if(fGroups, [](const TGroup& g) { return g.ByValue.empty(); });
-    for (auto it = fShared.begin(); it != fShared.end();)
-        it = it->second.second == to ? fShared.erase(it) : std::next(it);
+    auto* child = dynamic_cast<TPatternMatchNode*>(to);
+    if (!fBuilt) {
+        // An alpha child is connected once.
+        if (child && child->AlphaParent && Indexable(*child) && fIndexedCount > 0) --fIndexedCount;
+    } else {
+        std::erase_if(fPlain, [to](const TEntry& e) { return e.To == to; });
+        for (TGroup& g : fGroups)
+            for (auto it = g.ByValue.begin(); it != g.ByValue.end();) {
+                const size_t before = it->second.size();
+                std::erase_if(it->second, [to](const TEntry& e) { return e.To == to; });
+                fIndexedCount -= before - it->second.size();
+                it = it->second.empty() ? g.ByValue.erase(it) : std::next(it);
+            }
+        std::erase_if(fGroups, [](const TGroup& g) { return g.ByValue.empty(); });
+    }
+    std::erase_if(fFew, [to](const TFew& f) { return f.Node == to; });
+    if (fShared)
+        for (auto it = fShared->begin(); it != fShared->end();)
+            it = it->second.second == to ? fShared->erase(it) : std::next(it);
 }
 
 TPatternMatchNode* TAlphaChildren::FindShared(TPatternMatchTest test, const TIEValue* value,
                                               const std::vector<std::string>& args) const {
+    const uint64_t hash = AlphaTestHash(test, value, args);
+    if (!fShared) {
+        for (const TFew& f : fFew)
+            if (f.Hash == hash && f.Node->SameTest(test, value, args)) return f.Node;
+        return nullptr;
+    }
     TPatternMatchNode* found = nullptr;
     uint64_t seq = 0;
-    auto [b, e] = fShared.equal_range(AlphaTestHash(test, value, args));
+    auto [b, e] = fShared->equal_range(hash);
     for (auto it = b; it != e; ++it) {
         TPatternMatchNode* n = it->second.second;
         if ((!found || it->second.first < seq) && n->SameTest(test, value, args)) {

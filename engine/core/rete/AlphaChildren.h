@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@ class TIEValue;
 class TIEToken;
 class TReteNode;
 class TPatternMatchNode;
+struct TReteEdge;
 enum class TCallType : uint8_t;
 enum class TPatternMatchTest : uint8_t;
 enum class TTokenAction : uint8_t;
@@ -35,7 +37,9 @@ public:
     // edges as they are: a short list is cheaper to walk than to look up.
     static constexpr size_t kIndexFrom = 8;
 
-    void Added(TReteNode* to, TCallType type);
+    // The node's edges (with the new one) are passed: the index by value is
+    // built from them once the node has enough children to use it.
+    void Added(const std::vector<TReteEdge>& edges, TReteNode* to, TCallType type);
     void Removed(TReteNode* to);
     // The child alpha node with an equal test (the earliest connected); nullptr when none.
     TPatternMatchNode* FindShared(TPatternMatchTest test, const TIEValue* value,
@@ -63,13 +67,28 @@ private:
         std::unordered_map<uint32_t, std::vector<TEntry>> ByValue;
     };
     static bool Indexable(const TPatternMatchNode& child);
+    // Files an edge in fPlain or its group (the index is built).
+    void File(const TEntry& entry, TPatternMatchNode* child);
+    void Build(const std::vector<TReteEdge>& edges);
 
+    // Most alpha nodes have a few children: the index by value (fPlain and
+    // fGroups) is built only when Indexed() first holds, and the children
+    // to share are kept in a short list until there are many.
+    static constexpr size_t kHashFrom = 16;
+    struct TFew {
+        uint64_t Hash;  // AlphaTestHash
+        TPatternMatchNode* Node;
+    };
     uint64_t fNextSeq = 0;
+    size_t fIndexedCount = 0;
+    bool fBuilt = false;
     std::vector<TEntry> fPlain;  // edges not indexed, in order
     std::vector<TGroup> fGroups;
-    size_t fIndexedCount = 0;
-    // Alpha children by AlphaTestHash, for sharing.
-    std::unordered_multimap<uint64_t, std::pair<uint64_t, TPatternMatchNode*>> fShared;
+    // Alpha children for sharing: in connection order while few, then by
+    // AlphaTestHash with their connection number.
+    std::vector<TFew> fFew;
+    std::unique_ptr<std::unordered_multimap<uint64_t, std::pair<uint64_t, TPatternMatchNode*>>> fShared;
+    uint64_t fSharedSeq = 0;
 };
 
 }  // namespace ie

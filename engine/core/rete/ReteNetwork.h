@@ -74,7 +74,6 @@ public:
     // ---- used by the nodes
     TIEContext& Context() noexcept { return *fContext; }
     TFact& Placeholder() { return fEngine.PlaceholderFact(); }
-    std::string NextCaption(const char* className);
 
 private:
     friend class TReteCompiler;

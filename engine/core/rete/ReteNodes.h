@@ -59,7 +59,9 @@ public:
     virtual std::string Description() const;
 
     TReteNetwork& Rete() const noexcept { return fRete; }
-    const std::string& Caption() const noexcept { return fCaption; }
+    // The class name and the node's number in its network, made when asked
+    // for (a large network has tens of thousands of nodes).
+    std::string Caption() const;
     int32_t RuleUseCount = 1;
     const std::vector<TReteEdge>& Edges() const noexcept { return fEdges; }
     const std::vector<TReteNode*>& Inputs() const noexcept { return fInputs; }
@@ -83,7 +85,7 @@ protected:
     }
 
     TReteNetwork& fRete;
-    std::string fCaption;
+    int32_t fCaptionNumber = 0;
     std::vector<TReteEdge> fEdges;
     std::vector<TReteNode*> fInputs;
 };
@@ -123,7 +125,7 @@ public:
     }
 
 protected:
-    void EdgeAdded(TReteNode* to, TCallType type) override { fChildren.Added(to, type); }
+    void EdgeAdded(TReteNode* to, TCallType type) override { fChildren.Added(fEdges, to, type); }
     void EdgesRemoved(TReteNode* to) override { fChildren.Removed(to); }
 
 private:
