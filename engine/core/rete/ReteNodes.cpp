@@ -845,7 +845,7 @@ void TJoinNode::RequestMissing(const TIEToken& left) {
         tpl = TFactTemplate::CreateImplied(&owner, name);
         owner.AddTemplate(tpl);
     }
-    IFactRef fact(new TFact(tpl));
+    IFactRef fact = TFact::New(tpl);
     for (int i = 0; i < tpl->SlotCount(); ++i) {
         const IFactSlot& slot = tpl->Slot(i);
         fact->SetValueAt(i, slot->IsMultislot() ? MakeList(IValueVector(new TValueVector())) : NilValue());
