@@ -412,7 +412,7 @@ void TTestNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     // now, and downstream ignores matches it does not hold.
     if (action != TTokenAction::taRemove && !fCheckedUpstream && !CallsPass(token, nullptr)) return;
     TFact& ph = fRete.Placeholder();
-    TTokenRef t(TIEToken::New(token, &ph, token->Strength()));
+    TTokenHold t(TIEToken::New(token, &ph, token->Strength()));
     PassOn(t.Get(), action);
 }
 
@@ -632,7 +632,7 @@ TIEToken* TJoinNode::FindRight(TIEToken& token) {
 }
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
-    TTokenRef own(token->Stored() ? token->Copy() : token);
+    TTokenHold own(token->Stored() ? token->Copy() : token);
     TIEToken* t = own.Get();
     if (left) {
         memory.Add(t, fHashed ? LeftKey(*t) : 0u);
@@ -647,7 +647,7 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
 // removal needs neither the join tests nor new tokens.
 void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
     const float strength = std::min(left->Strength(), right->Strength());
-    TTokenRef t(TIEToken::New(left, right->Fact(), strength));
+    TTokenHold t(TIEToken::New(left, right->Fact(), strength));
     TIEToken::Adopt(t.Get(), right);
     if (fUnique) left->NegatedCount = 1;
     ++fProduced;
@@ -656,7 +656,7 @@ void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
 
 void TJoinNode::PassExtended(TIEToken* left) {
     TFact& ph = fRete.Placeholder();
-    TTokenRef t(TIEToken::New(left, &ph, left->Strength()));
+    TTokenHold t(TIEToken::New(left, &ph, left->Strength()));
     TIEToken::Adopt(t.Get(), nullptr);
     ++fProduced;
     PassOn(t.Get(), TTokenAction::taAdd);
@@ -727,14 +727,14 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
         if (!shared || fLeft.Holds(*c->Parent())) held.Add(c);
     while (held.Done < held.Count()) {
         TIEToken* c = held.At(held.Count() - 1 - held.Done++);
-        TTokenRef keep(c);
+        TTokenHold keep(c);
         c->Release();  // `keep` holds it now (also when a removal throws)
         if (c->Adopted()) RemoveOutput(c);
     }
 }
 
 void TJoinNode::RemoveOutput(TIEToken* c) {
-    TTokenRef keep(c);
+    TTokenHold keep(c);
     if (fUnique) c->Parent()->NegatedCount = 0;
     TIEToken::Detach(c);
     ++fProduced;
@@ -757,14 +757,14 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             if (!s) return;
             // Out of the memory first: an error while the removals travel
             // (an event handler that throws) leaves no stale match here.
-            TTokenRef keep(s);
+            TTokenHold keep(s);
             TOutputsDropper drop{s};
             fLeft.Unfile(s);
             RemoveOutputs(s, true);
             return;
         }
         TIEToken* s = Store(fLeft, token, true);
-        TTokenRef keep(s);
+        TTokenHold keep(s);
         const uint32_t key = StoredKey(*s);
         if (fNegated) {
             s->SetBlocker(FindBlocker(*s, key));
@@ -782,7 +782,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         if (action == TTokenAction::taRemove) {
             TIEToken* r = FindRight(*token);
             if (!r) return;
-            TTokenRef keep(r);
+            TTokenHold keep(r);
             // A shared memory lets the token go once every sharer has seen
             // the removal (they all get it from their alpha node in turn).
             const bool last = ++r->NegatedCount >= fRightMemory->Sharers;
@@ -811,7 +811,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         // The sharer that saw the token first has stored it (usually the very token).
         TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : FindRight(*token);
         if (!r) r = Store(*fRight, token, false);
-        TTokenRef keep(r);
+        TTokenHold keep(r);
         if (fNegated) {
             // Tokens blocked already stay blocked: no test to run for them.
             ForLeftCandidates(*r, StoredKey(*r), [&](TIEToken* l) {
