@@ -186,6 +186,31 @@ TEST_F(FactTest, ChangingTheTemplateKeepsSharedSlots) {
     EXPECT_EQ(f->SlotCount(), 0);
 }
 
+// A fact's values live in its own block, sized by its template when it is
+// made: wide templates, a template growing past that room and shrinking
+// back, and copies of each keep every value.
+TEST_F(FactTest, ValuesOfWideAndGrowingTemplatesAreKept) {
+    IFactTemplate wide(new TFactTemplate(&engine, "wide"));
+    for (int i = 0; i < 20; ++i) wide->AddSlot("s" + std::to_string(i), MakeInteger(i));
+    IFactRef f = wide->CreateFact();
+    f->SetSlotValue("s19", MakeAtom("last"));
+    IFactRef copy = f->Clone();
+    EXPECT_EQ(copy->GetSlotValue("s19")->PrintForm(), "last");
+    EXPECT_EQ(copy->GetSlotValue("s0")->PrintForm(), "0");
+
+    IFactRef g = Person("Ann", 30);
+    for (int i = 0; i < 5; ++i) person->AddSlot("extra" + std::to_string(i), MakeInteger(i));
+    EXPECT_EQ(g->GetSlotValue("extra4")->PrintForm(), "4");
+    EXPECT_EQ(g->SlotCount(), 7);
+    EXPECT_EQ(g->GetSlotValue("name")->PrintForm(), "Ann");
+    EXPECT_TRUE(g->ShallowCopy()->Equals(g.Get()));
+    for (int i = 0; i < 5; ++i) person->RemoveSlot("extra" + std::to_string(i));
+    EXPECT_EQ(g->PrintForm(), "(person (age 30) (name Ann))");
+    g->SetTemplate(wide);
+    EXPECT_EQ(g->SlotCount(), 20);
+    EXPECT_EQ(g->GetSlotValue("s7")->PrintForm(), "7");
+}
+
 TEST_F(FactTest, FactsFollowSlotChangesOfTheirTemplate) {
     IFactRef f = Person("Ann", 30);
     person->AddSlot("city", MakeAtom("Oslo"));
