@@ -428,7 +428,10 @@ std::string TJoinNode::Description() const {
     return s;
 }
 
-TJoinNode::~TJoinNode() { --fRightMemory->Sharers; }
+TJoinNode::~TJoinNode() {
+    --fRightMemory->Sharers;
+    if (!fLeft.Empty()) --fRightMemory->Busy;
+}
 
 bool TJoinNode::ShareRightMemory(const TJoinNode& other) {
     if (Nested || other.Nested || fHashed != other.fHashed || fKey.size() != other.fKey.size()) return false;
@@ -439,9 +442,12 @@ bool TJoinNode::ShareRightMemory(const TJoinNode& other) {
         const TSide& b = other.fKey[i].Right;
         if (a.Sub != b.Sub || a.Slot.Name() != b.Slot.Name()) return false;
     }
+    const bool busy = !fLeft.Empty();
+    if (busy) --fRightMemory->Busy;
     fRightMemory = other.fRightMemory;
     fRight = &fRightMemory->Memory;
     ++fRightMemory->Sharers;
+    if (busy) ++fRightMemory->Busy;
     return true;
 }
 
@@ -703,8 +709,11 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
     // Each output was made from a token of this join's left memory: with
-    // none there, the list holds only other sharers' outputs.
+    // none there, the list holds only other sharers' outputs; when no other
+    // sharer holds left tokens, every output listed is this join's (no
+    // output's parent needs to be read to tell).
     if (shared && fLeft.Empty()) return;
+    const bool mixed = shared && fRightMemory->Busy > 1;
     // The list goes into a buffer kept from one removal to the next (one per
     // nesting level: a handler may retract while removals travel), so a long
     // list costs no allocation and no fresh pages each time.
@@ -724,7 +733,7 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
         }
     } held;
     for (TIEToken* c = first; c; c = c->NextByRight())
-        if (!shared || fLeft.Holds(*c->Parent())) held.Add(c);
+        if (!mixed || fLeft.Holds(*c->Parent())) held.Add(c);
     while (held.Done < held.Count()) {
         TIEToken* c = held.At(held.Count() - 1 - held.Done++);
         TTokenHold keep(c);
@@ -744,6 +753,7 @@ void TJoinNode::RemoveOutput(TIEToken* c) {
 void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     fProduced = 0;
     if (action == TTokenAction::taClear) {
+        if (!fLeft.Empty()) --fRightMemory->Busy;
         fLeft.Clear();
         fRight->Clear();
         PassOn(nullptr, action);
@@ -760,10 +770,12 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             TTokenHold keep(s);
             TOutputsDropper drop{s};
             fLeft.Unfile(s);
+            if (fLeft.Empty()) --fRightMemory->Busy;
             RemoveOutputs(s, true);
             return;
         }
         TIEToken* s = Store(fLeft, token, true);
+        if (fLeft.Count() == 1) ++fRightMemory->Busy;
         TTokenHold keep(s);
         const uint32_t key = StoredKey(*s);
         if (fNegated) {
