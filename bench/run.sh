@@ -40,11 +40,22 @@ run() {
   local side=$1 prog=$2
   local -a cmd=("$ie" "$prog")
   [ "$side" = peer ] && cmd=("$peer" -f2 "$prog")
+  if [ -n "$precise" ]; then
+    # CPU time to the microsecond (see bench/cputime.cpp).
+    read -r cpu wall kib < <("$precise" "$work/$side.out" "${cmd[@]}" | tail -n1)
+    cpu=$(awk -v c="$cpu" 'BEGIN{printf "%.4f", c}')
+    return
+  fi
   /usr/bin/time -f '%U %S %e %M' -o "$work/$side.time" "${cmd[@]}" </dev/null >"$work/$side.out" 2>&1 || true
   local user sys
   read -r user sys wall kib < <(tail -n1 "$work/$side.time")
   cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN{printf "%.3f", u + s}')
 }
+# /usr/bin/time prints CPU time in hundredths of a second: the runs are timed
+# to the microsecond by bench/cputime.cpp instead (a ratio of 0.07 s to
+# 0.12 s would otherwise move in steps of 0.04).
+precise=$PWD/build/release/cputime
+c++ -O2 -o "$precise" bench/cputime.cpp 2>/dev/null || precise=
 
 median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 mib() { awk -v k="$1" 'BEGIN{printf "%.1f", k/1024}'; }

@@ -1,7 +1,5 @@
 #include "Shell.h"
 
-#include <readline/history.h>
-#include <readline/readline.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <memory>
 #include <iostream>
 
+#include "LineEditor.h"
 #include "core/IOStreams.h"
 #include "packages/MatchesFunction.h"
 #include "parser/InputCompleteness.h"
@@ -254,8 +253,7 @@ void TShell::RunFile(const std::string& fileName) {
 
 namespace {
 
-// The line readline's callback interface hands over (it calls back from
-// inside rl_callback_read_char).
+// The line the editor hands over (it calls back from inside ReadAvailable).
 struct TLineSlot {
     bool ready = false;
     bool eof = false;
@@ -267,10 +265,6 @@ extern "C" void OnLineRead(char* line) {
     gLine.eof = line == nullptr;
     gLine.text = line ? line : "";
     std::free(line);
-    // The command runs with the terminal as readline found it (so `read`
-    // and Ctrl-C behave as outside the prompt); the next prompt installs
-    // the handler again.
-    rl_callback_handler_remove();
 }
 
 }  // namespace
@@ -278,17 +272,13 @@ extern "C" void OnLineRead(char* line) {
 int TShell::Interactive() {
     std::string historyFile;
     if (const char* home = std::getenv("HOME")) historyFile = std::string(home) + "/.ie_history";
-    using_history();
-    // append_history needs the file: create it on the first session.
-    if (!historyFile.empty() && read_history(historyFile.c_str()) != 0) write_history(historyFile.c_str());
-    // Ctrl-C is ours: readline's own handler would re-raise it.
-    rl_catch_signals = 0;
+    TLineEditor editor(historyFile);
 
     std::string pending;
     bool prompting = false;
     for (;;) {
         if (!prompting) {
-            rl_callback_handler_install(pending.empty() ? "ie> " : "... ", OnLineRead);
+            editor.Prompt(pending.empty() ? "ie> " : "... ", OnLineRead);
             prompting = true;
         }
         fd_set in;
@@ -300,16 +290,15 @@ int TShell::Interactive() {
         sigemptyset(&blocked);
         sigaddset(&blocked, SIGINT);
         sigprocmask(SIG_BLOCK, &blocked, &open);
-        int ready = -1;
-        if (!gPromptInterrupt.load()) ready = ::pselect(STDIN_FILENO + 1, &in, nullptr, nullptr, nullptr, &open);
-        else errno = EINTR;
+        int ready = 1;
+        if (gPromptInterrupt.load()) ready = -1, errno = EINTR;
+        else if (!editor.HasLine()) ready = ::pselect(STDIN_FILENO + 1, &in, nullptr, nullptr, nullptr, &open);
         sigprocmask(SIG_SETMASK, &open, nullptr);
         if (gPromptInterrupt.exchange(false)) {
             // Ctrl-C at the prompt: the line being typed (and any unfinished
             // command before it) is dropped and a fresh prompt shown.
-            rl_replace_line("", 1);
-            rl_point = rl_mark = 0;
-            rl_callback_handler_remove();
+            editor.DropLine();
+            editor.StopListening();
             prompting = false;
             std::fputs("\n", stdout);
             std::fflush(stdout);
@@ -320,9 +309,12 @@ int TShell::Interactive() {
             if (errno == EINTR) continue;
             break;
         }
-        rl_callback_read_char();
+        editor.ReadAvailable();
         if (!gLine.ready) continue;
         gLine.ready = false;
+        // The editor has stopped listening: the command runs with the terminal
+        // as it was before the prompt (so `read` and Ctrl-C behave as outside
+        // it); the next prompt listens again.
         prompting = false;
         if (gLine.eof) break;  // end of input
         pending += pending.empty() ? gLine.text : "\n" + gLine.text;
@@ -330,10 +322,7 @@ int TShell::Interactive() {
         std::string command = pending;
         pending.clear();
         if (command.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-        add_history(command.c_str());
-        if (!historyFile.empty()) {
-            append_history(1, historyFile.c_str());
-        }
+        editor.Remember(command);
         int before = fExitStatus;
         Submit(command);
         FlushPrintOut();
@@ -344,8 +333,7 @@ int TShell::Interactive() {
         fExitStatus = before;  // errors at the prompt are shown, the session goes on
         if (ExitRequested()) break;
     }
-    if (prompting) rl_callback_handler_remove();
-    if (!historyFile.empty()) write_history(historyFile.c_str());
+    if (prompting) editor.StopListening();
     std::printf("\n");
     return 0;
 }

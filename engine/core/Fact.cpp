@@ -1,6 +1,8 @@
 #include "core/Fact.h"
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "core/Context.h"
 #include "core/FactOwner.h"
@@ -93,22 +95,77 @@ IIEValue ResolveCopy(const IIEValue& value, TIEContext* context) {
 
 // ---------------------------------------------------------------- life
 
-TFact::TFact(IFactTemplate tpl) : fTemplate(std::move(tpl)) {
+namespace {
+// A fact's block: the fact and room for `room` values behind it. Blocks of
+// up to kPooledRoom values come from free lists, one per size.
+constexpr uint32_t kPooledRoom = 16;
+constexpr size_t BlockBytes(size_t room) { return sizeof(TFact) + room * sizeof(IIEValue); }
+
+using TGetBlock = void* (*)();
+using TPutBlock = void (*)(void*) noexcept;
+template <size_t... R>
+constexpr std::array<TGetBlock, sizeof...(R)> BlockGetters(std::index_sequence<R...>) {
+    return {&TBlockPool<BlockBytes(R)>::Get...};
+}
+template <size_t... R>
+constexpr std::array<TPutBlock, sizeof...(R)> BlockPutters(std::index_sequence<R...>) {
+    return {&TBlockPool<BlockBytes(R)>::Put...};
+}
+constexpr auto kGetBlock = BlockGetters(std::make_index_sequence<kPooledRoom + 1>());
+constexpr auto kPutBlock = BlockPutters(std::make_index_sequence<kPooledRoom + 1>());
+static_assert(sizeof(TFact) % alignof(IIEValue) == 0, "the values behind a fact are aligned");
+}  // namespace
+
+TRef<TFact> TFact::New(IFactTemplate tpl) {
+    const uint32_t room = tpl ? uint32_t(tpl->LayoutRef()->Count()) : 0u;
+    void* block = room <= kPooledRoom ? kGetBlock[room]() : ::operator new(BlockBytes(room));
+    return TRef<TFact>(new (block) TFact(std::move(tpl), room));
+}
+
+void TFact::operator delete(TFact* fact, std::destroying_delete_t) {
+    const uint32_t room = fact->fRoom;
+    fact->~TFact();
+    if (room <= kPooledRoom) kPutBlock[room](fact);
+    else ::operator delete(static_cast<void*>(fact));
+}
+
+TFact::TFact(IFactTemplate tpl, uint32_t room) : fTemplate(std::move(tpl)), fValues(Behind()), fRoom(room) {
     if (fTemplate) {
         fLayout = fTemplate->LayoutRef();
-        fValues.resize(size_t(fLayout->Count()));
+        ResetValues(size_t(fLayout->Count()));
     }
+}
+
+TFact::~TFact() { DropValues(); }
+
+void TFact::DropValues() const noexcept {
+    if (fValues == Behind()) {
+        for (uint32_t i = fCount; i-- > 0;) fValues[i].~IIEValue();
+    } else {
+        delete[] fValues;
+        fValues = Behind();
+    }
+    fCount = 0;
+}
+
+void TFact::ResetValues(size_t n) const {
+    DropValues();
+    if (n > fRoom) fValues = new IIEValue[n];
+    else
+        for (size_t i = 0; i < n; ++i) new (&fValues[i]) IIEValue();
+    fCount = uint32_t(n);
 }
 
 void TFact::SyncLayout() const {
     const TRef<TSlotLayout>& now = fTemplate->LayoutRef();
-    TSlotValues values(size_t(now->Count()));
+    std::vector<IIEValue> values(size_t(now->Count()));
     if (fLayout)
-        for (int i = 0; i < fLayout->Count() && i < int(fValues.size()); ++i) {
+        for (int i = 0; i < fLayout->Count() && i < int(fCount); ++i) {
             const int j = now->IndexOf(fLayout->Slot(i)->Name());
             if (j >= 0) values[size_t(j)] = std::move(fValues[size_t(i)]);
         }
-    fValues = std::move(values);
+    ResetValues(values.size());
+    for (size_t i = 0; i < values.size(); ++i) fValues[i] = std::move(values[i]);
     fLayout = now;
     fValueHash = 0;
 }
@@ -133,12 +190,12 @@ void TFact::SetTemplate(IFactTemplate tpl) {
     if (!tpl) {
         fTemplate = nullptr;
         fLayout = nullptr;
-        fValues.clear();
+        ResetValues(0);
         return;
     }
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
     const TSlotLayout& now = *tpl->Layout();
-    TSlotValues values(size_t(now.Count()));
+    std::vector<IIEValue> values(size_t(now.Count()));
     if (fLayout)
         for (int i = 0; i < fLayout->Count(); ++i) {
             const int j = now.IndexOf(fLayout->Slot(i)->Name());
@@ -151,7 +208,8 @@ void TFact::SetTemplate(IFactTemplate tpl) {
         }
     fTemplate = std::move(tpl);
     fLayout = fTemplate->LayoutRef();
-    fValues = std::move(values);
+    ResetValues(values.size());
+    for (size_t i = 0; i < values.size(); ++i) fValues[i] = std::move(values[i]);
 }
 
 // ---------------------------------------------------------------- slots by name
@@ -261,19 +319,19 @@ bool TFact::FactEquals(const IFact& other) const {
 // ---------------------------------------------------------------- copying
 
 TRef<TFact> TFact::Clone() const {
-    TRef<TFact> copy(new TFact(fTemplate));
+    TRef<TFact> copy = New(fTemplate);
     copy->Assign(*this);
     return copy;
 }
 
 TRef<TFact> TFact::Instantiate(TIEContext* context) const {
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
-    TRef<TFact> copy(new TFact(fTemplate));
+    TRef<TFact> copy = New(fTemplate);
     copy->fLayout = fLayout;
-    copy->fValues.resize(fValues.size());
+    copy->ResetValues(fCount);
     copy->fIndex = fIndex;
     copy->fTag = fTag;
-    for (size_t i = 0; i < fValues.size(); ++i) {
+    for (size_t i = 0; i < fCount; ++i) {
         const IIEValue& v = fValues[i];
         // An unset slot resolves a copy of its default, as a clone would.
         IIEValue& slot = copy->fValues[i];
@@ -284,9 +342,10 @@ TRef<TFact> TFact::Instantiate(TIEContext* context) const {
 }
 
 TRef<TFact> TFact::ShallowCopy() const {
-    TRef<TFact> copy(new TFact(fTemplate));
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
-    copy->fValues = fValues;
+    TRef<TFact> copy = New(fTemplate);
+    copy->ResetValues(fCount);
+    for (size_t i = 0; i < fCount; ++i) copy->fValues[i] = fValues[i];
     copy->fIndex = fIndex;
     copy->fTag = fTag;
     copy->fValueHash = fValueHash;
@@ -314,14 +373,14 @@ void TFact::Assign(const TFact& source) {
         if (parsed->fTemplate && parsed->fLayout.Get() != parsed->fTemplate->Layout()) parsed->SyncLayout();
         fTemplate = parsed->fTemplate;
         fLayout = parsed->fLayout;
-        fValues = parsed->fValues;
+        ResetValues(parsed->fCount);
+        for (size_t i = 0; i < fCount; ++i) fValues[i] = parsed->fValues[i];
     } else {
         if (source.fTemplate && source.fLayout.Get() != source.fTemplate->Layout()) source.SyncLayout();
         fTemplate = source.fTemplate;
         fLayout = source.fLayout;
-        fValues.clear();
-        fValues.reserve(source.fValues.size());
-        for (const IIEValue& v : source.fValues) fValues.push_back(CopyStoredValue(v));
+        ResetValues(source.fCount);
+        for (size_t i = 0; i < fCount; ++i) fValues[i] = CopyStoredValue(source.fValues[i]);
     }
     fIndex = source.fIndex;
     fTag = source.fTag;

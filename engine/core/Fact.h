@@ -3,6 +3,8 @@
 // template order, so a slot is read by position with no string work.
 #pragma once
 
+#include <new>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,11 +21,13 @@ class TIEToken;
 
 class TFact final : public IFact {
 public:
-    IE_POOLED_ALLOCATION(TFact)
     // A fact of the template with every slot still unset (unset slots read as
     // a copy of their default); CreateFact of the template fills them.
-    explicit TFact(IFactTemplate tpl = nullptr);
-    ~TFact() override = default;
+    static TRef<TFact> New(IFactTemplate tpl = nullptr);
+    ~TFact() override;
+    // Facts are made by the million: a fact and its slot values are one
+    // block from a free list (see New), given back here.
+    void operator delete(TFact* fact, std::destroying_delete_t);
     TFact(const TFact&) = delete;
     TFact& operator=(const TFact&) = delete;
 
@@ -56,7 +60,7 @@ public:
     void SetSlotValueAt(int position, const IIEValue& value);
 
     // ---- slots by position (template order)
-    int SlotCount() const noexcept { return int(fValues.size()); }
+    int SlotCount() const noexcept { return int(fCount); }
     const IIEValue& ValueAt(int position) const {
         if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
         const IIEValue& v = fValues[size_t(position)];
@@ -124,6 +128,12 @@ public:
     void ResolveValues(TIEContext* context);
 
 private:
+    TFact(IFactTemplate tpl, uint32_t room);
+    // The values right behind the fact in its block (`fRoom` of them).
+    IIEValue* Behind() const noexcept { return reinterpret_cast<IIEValue*>(const_cast<TFact*>(this) + 1); }
+    // Makes the fact hold `n` values, all unset (the old ones dropped).
+    void ResetValues(size_t n) const;
+    void DropValues() const noexcept;
     void SyncLayout() const;
     const IIEValue& DefaultAt(int position) const;
     uint32_t ValueHash() const;
@@ -133,8 +143,12 @@ private:
     IFactTemplate fTemplate;
     // The layout the values are ordered by (see TSlotLayout).
     mutable TRef<TSlotLayout> fLayout;
-    using TSlotValues = std::vector<IIEValue, TPoolAllocator<IIEValue>>;
-    mutable TSlotValues fValues;
+    // The slot values, in the block behind the fact (a read of a slot then
+    // touches the fact's own lines, not a second object); a template that
+    // grows past that room moves them to an array of their own.
+    mutable IIEValue* fValues = nullptr;
+    mutable uint32_t fCount = 0;
+    const uint32_t fRoom;
     TIEToken* fSentToken = nullptr;
     int32_t fTag = 0;
     mutable uint32_t fValueHash = 0;  // 0: not computed

@@ -241,7 +241,7 @@ uint32_t TFactTemplate::HashCode() const {
 // ---------------------------------------------------------------- facts
 
 TRef<TFact> TFactTemplate::CreateFact() {
-    TRef<TFact> fact(new TFact(IFactTemplate(this)));
+    TRef<TFact> fact = TFact::New(IFactTemplate(this));
     FillDefaults(*fact);
     return fact;
 }

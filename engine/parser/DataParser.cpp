@@ -659,7 +659,7 @@ TRef<TFact> TIEClipsParser::ParseFact() {
     }
     // Unset slots read as their defaults; dynamic ones are computed when the
     // fact is resolved for assertion.
-    TRef<TFact> fact(new TFact(tpl));
+    TRef<TFact> fact = TFact::New(tpl);
     if (tpl->IsImplied()) {
         ParseFactSlot(*fact);
     } else {

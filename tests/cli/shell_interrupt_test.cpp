@@ -15,16 +15,18 @@
 
 namespace {
 
-// The shell on the terminal side of a pty, with a scratch HOME for its history.
+// The shell on the terminal side of a pty, with a scratch HOME for its
+// history; `plain`: without line editing (as when readline is missing).
 class TPtyShell {
 public:
-    TPtyShell() {
+    explicit TPtyShell(bool plain = false) {
         char home[] = "/tmp/ie_pty_home_XXXXXX";
         fHome = ::mkdtemp(home) ? home : "/tmp";
         fPid = ::forkpty(&fMaster, nullptr, nullptr, nullptr);
         if (fPid == 0) {
             ::setenv("HOME", fHome.c_str(), 1);
             ::setenv("TERM", "dumb", 1);
+            if (plain) ::setenv("IE_NO_LINE_EDITING", "1", 1);
             ::execl(IE_SHELL, IE_SHELL, static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -114,8 +116,10 @@ TEST(ShellInterruptTest, CtrlCHaltsARunAndThePromptComesBack) {
     EXPECT_EQ(sh.WaitExit(), 0);
 }
 
-TEST(ShellInterruptTest, CtrlCAtThePromptDiscardsTheLine) {
-    TPtyShell sh;
+class ShellPromptTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShellPromptTest, CtrlCAtThePromptDiscardsTheLine) {
+    TPtyShell sh(GetParam());
     ASSERT_TRUE(sh.Started());
     ASSERT_TRUE(sh.Expect("ie> "));
     // An open string and an unfinished command: kept, they would swallow the next line.
@@ -129,6 +133,20 @@ TEST(ShellInterruptTest, CtrlCAtThePromptDiscardsTheLine) {
     sh.Type("(exit)\r");
     EXPECT_EQ(sh.WaitExit(), 0);
 }
+
+// Lines typed ahead in one go each run in turn, with or without editing.
+TEST_P(ShellPromptTest, LinesTypedAheadRunInOrder) {
+    TPtyShell sh(GetParam());
+    ASSERT_TRUE(sh.Started());
+    ASSERT_TRUE(sh.Expect("ie> "));
+    sh.Type("(printout t one crlf)\r(printout t\rtwo crlf)\r(exit)\r");
+    EXPECT_TRUE(sh.Expect("one\r\n")) << sh.Seen();
+    EXPECT_TRUE(sh.Expect("two\r\n")) << sh.Seen();
+    EXPECT_EQ(sh.WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, ShellPromptTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Plain" : "Readline"; });
 
 TEST(ShellInterruptTest, SecondCtrlCWithinASecondEndsTheShell) {
     TPtyShell sh;

@@ -111,7 +111,7 @@ TEST_F(EngineFacts, SymbolIndexOnlyGrows) {
 }
 
 TEST_F(EngineFacts, FactWithoutTemplateIsRefused) {
-    TRef<TFact> f(new TFact());
+    TRef<TFact> f = TFact::New();
     try {
         engine.Assert(f);
         FAIL();

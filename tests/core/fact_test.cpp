@@ -65,27 +65,27 @@ TEST_F(FactTest, PrintedForms) {
         ordered->SetFactIndex(c.index);
         EXPECT_EQ(ordered->PrintForm(true), c.text);
     }
-    TFact loose(TFactTemplate::CreateImplied(nullptr, "x"));
-    loose.SetFactIndex(4);
-    EXPECT_EQ(loose.PrintForm(true), "f-4 (x)");
+    IFactRef loose = TFact::New(TFactTemplate::CreateImplied(nullptr, "x"));
+    loose->SetFactIndex(4);
+    EXPECT_EQ(loose->PrintForm(true), "f-4 (x)");
 }
 
 TEST_F(FactTest, ReadingAnUnsetSlotStoresACopyOfTheDefault) {
-    TFact f(person);
-    const IIEValue& age = f.GetSlotValue("age");
+    IFactRef f = TFact::New(person);
+    const IIEValue& age = f->GetSlotValue("age");
     EXPECT_EQ(age->PrintForm(), "0");
     // A copy of its own, or the one shared value of a small integer (never changed in place).
     EXPECT_TRUE(age.Get() != person->SlotByName("age")->SlotDefault().Get() || IsSharedConstant(age.Get()));
     person->SlotByName("age")->SetSlotDefault(MakeInteger(99));
-    EXPECT_EQ(f.GetSlotValue("age")->PrintForm(), "0");
-    EXPECT_EQ(TFact(person).GetSlotValue("age")->PrintForm(), "99");
+    EXPECT_EQ(f->GetSlotValue("age")->PrintForm(), "0");
+    EXPECT_EQ(TFact::New(person)->GetSlotValue("age")->PrintForm(), "99");
 }
 
 TEST_F(FactTest, SlotAccessErrors) {
-    TFact none;
-    EXPECT_EQ(MessageOf([&] { none.GetSlotValue("a"); }), "Fact Template is missing");
-    EXPECT_EQ(MessageOf([&] { none.SetSlotValue("a", MakeInteger(1)); }), "Fact Template is missing");
-    EXPECT_EQ(none.SlotValueByName("a"), nullptr);
+    IFactRef none = TFact::New();
+    EXPECT_EQ(MessageOf([&] { none->GetSlotValue("a"); }), "Fact Template is missing");
+    EXPECT_EQ(MessageOf([&] { none->SetSlotValue("a", MakeInteger(1)); }), "Fact Template is missing");
+    EXPECT_EQ(none->SlotValueByName("a"), nullptr);
     IFactRef f = person->CreateFact();
     EXPECT_EQ(MessageOf([&] { f->GetSlotValue("zz"); }), "No such slot name: \"zz\"");
     EXPECT_EQ(MessageOf([&] { f->SetSlotValue("zz", MakeInteger(1)); }), "No such slot name: \"zz\"");
@@ -186,6 +186,31 @@ TEST_F(FactTest, ChangingTheTemplateKeepsSharedSlots) {
     EXPECT_EQ(f->SlotCount(), 0);
 }
 
+// A fact's values live in its own block, sized by its template when it is
+// made: wide templates, a template growing past that room and shrinking
+// back, and copies of each keep every value.
+TEST_F(FactTest, ValuesOfWideAndGrowingTemplatesAreKept) {
+    IFactTemplate wide(new TFactTemplate(&engine, "wide"));
+    for (int i = 0; i < 20; ++i) wide->AddSlot("s" + std::to_string(i), MakeInteger(i));
+    IFactRef f = wide->CreateFact();
+    f->SetSlotValue("s19", MakeAtom("last"));
+    IFactRef copy = f->Clone();
+    EXPECT_EQ(copy->GetSlotValue("s19")->PrintForm(), "last");
+    EXPECT_EQ(copy->GetSlotValue("s0")->PrintForm(), "0");
+
+    IFactRef g = Person("Ann", 30);
+    for (int i = 0; i < 5; ++i) person->AddSlot("extra" + std::to_string(i), MakeInteger(i));
+    EXPECT_EQ(g->GetSlotValue("extra4")->PrintForm(), "4");
+    EXPECT_EQ(g->SlotCount(), 7);
+    EXPECT_EQ(g->GetSlotValue("name")->PrintForm(), "Ann");
+    EXPECT_TRUE(g->ShallowCopy()->Equals(g.Get()));
+    for (int i = 0; i < 5; ++i) person->RemoveSlot("extra" + std::to_string(i));
+    EXPECT_EQ(g->PrintForm(), "(person (age 30) (name Ann))");
+    g->SetTemplate(wide);
+    EXPECT_EQ(g->SlotCount(), 20);
+    EXPECT_EQ(g->GetSlotValue("s7")->PrintForm(), "7");
+}
+
 TEST_F(FactTest, FactsFollowSlotChangesOfTheirTemplate) {
     IFactRef f = Person("Ann", 30);
     person->AddSlot("city", MakeAtom("Oslo"));
@@ -213,8 +238,8 @@ TEST_F(FactTest, CopyingFacts) {
     IFactRef other = person->CreateFact();
     EXPECT_EQ(MessageOf([&] { other->AssignValues(*f); }),
               "Unable to assign slot values, fact templates are different: person and t");
-    TFact none;
-    EXPECT_EQ(MessageOf([&] { none.AssignValues(*f); }), "Fact Template is missing");
+    IFactRef none = TFact::New();
+    EXPECT_EQ(MessageOf([&] { none->AssignValues(*f); }), "Fact Template is missing");
     IFactRef g = t->CreateFact();
     g->AssignValues(*f);
     EXPECT_TRUE(g->Equals(f.Get()));
@@ -273,7 +298,7 @@ TEST(FactSlotRef, ReadsByPositionPerLayout) {
 // code the fact no longer has.
 TEST(FactHashIndex, AgreesWithAReferenceUnderInsertAndErase) {
     std::vector<TRef<TFact>> facts;
-    for (int i = 0; i < 600; ++i) facts.emplace_back(new TFact());
+    for (int i = 0; i < 600; ++i) facts.emplace_back(TFact::New());
     TFactHashIndex index;
     std::multimap<uint32_t, TFact*> reference;
     uint32_t seed = 7;

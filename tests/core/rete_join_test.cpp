@@ -416,6 +416,32 @@ TEST(ReteNetwork, RightMemoriesSharedBetweenIndependentJoins) {
     h.Retract(b2);
     EXPECT_EQ(h.AgendaText(), "0 n f-2,*");
     EXPECT_EQ(LastJoin(h, n)->RightMemory().Count(), 0);
+
+}
+
+// With one sharer holding left tokens, every output listed under a right
+// token is its own; with two they are told apart by their left token.
+TEST(ReteNetwork, SharedRightMemoryRemovesEachSharersOutputs) {
+    TRuleHarness h;
+    TRule& p = h.Defrule("(defrule p (a ?x) (b ?x) => )");
+    TRule& q = h.Defrule("(defrule q (c ?x) (b ?x) => )");
+    ASSERT_EQ(&LastJoin(h, p)->RightMemory(), &LastJoin(h, q)->RightMemory());
+    h.Assert("(a 1)");
+    IFactRef b = h.Assert("(b 1)");
+    EXPECT_EQ(h.AgendaText(), "0 p f-1,f-2");
+    h.Retract(b);
+    EXPECT_EQ(h.AgendaText(), "");
+    b = h.Assert("(b 1)");
+    IFactRef c = h.Assert("(c 1)");
+    EXPECT_EQ(h.AgendaText(), "0 q f-4,f-3 | 0 p f-1,f-3");
+    h.Retract(b);
+    EXPECT_EQ(h.AgendaText(), "");
+    h.Retract(c);
+    b = h.Assert("(b 1)");
+    EXPECT_EQ(h.AgendaText(), "0 p f-1,f-5");
+    h.Retract(b);
+    EXPECT_EQ(h.AgendaText(), "");
+    EXPECT_EQ(LastJoin(h, p)->RightMemory().Count(), 0);
 }
 
 TEST(ReteNetwork, TreeShowsRootsAndEdges) {

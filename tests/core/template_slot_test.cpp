@@ -323,9 +323,9 @@ TEST(TemplateSlot, FillDefaults) {
     EXPECT_EQ(f->GetSlotValue("s")->PrintForm(), "?g") << "a plain default is copied";
 
     IFactTemplate other(new TFactTemplate(&e, "o"));
-    TFact loose(other);
-    EXPECT_EQ(MessageOf([&] { t->FillDefaults(loose); }),
+    IFactRef loose = TFact::New(other);
+    EXPECT_EQ(MessageOf([&] { t->FillDefaults(*loose); }),
               "Unable to assign slot values, fact templates are different: o and t");
-    TFact none;
-    EXPECT_EQ(MessageOf([&] { t->FillDefaults(none); }), "Fact Template is missing");
+    IFactRef none = TFact::New();
+    EXPECT_EQ(MessageOf([&] { t->FillDefaults(*none); }), "Fact Template is missing");
 }

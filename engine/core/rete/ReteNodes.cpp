@@ -416,7 +416,7 @@ void TTestNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     // now, and downstream ignores matches it does not hold.
     if (action != TTokenAction::taRemove && !fCheckedUpstream && !CallsPass(token, nullptr)) return;
     TFact& ph = fRete.Placeholder();
-    TTokenRef t(TIEToken::New(token, &ph, token->Strength()));
+    TTokenHold t(TIEToken::New(token, &ph, token->Strength()));
     PassOn(t.Get(), action);
 }
 
@@ -432,7 +432,10 @@ std::string TJoinNode::Description() const {
     return s;
 }
 
-TJoinNode::~TJoinNode() { --fRightMemory->Sharers; }
+TJoinNode::~TJoinNode() {
+    --fRightMemory->Sharers;
+    if (!fLeft.Empty()) --fRightMemory->Busy;
+}
 
 bool TJoinNode::ShareRightMemory(const TJoinNode& other) {
     if (Nested || other.Nested || fHashed != other.fHashed || fKey.size() != other.fKey.size()) return false;
@@ -443,9 +446,12 @@ bool TJoinNode::ShareRightMemory(const TJoinNode& other) {
         const TSide& b = other.fKey[i].Right;
         if (a.Sub != b.Sub || a.Slot.Name() != b.Slot.Name()) return false;
     }
+    const bool busy = !fLeft.Empty();
+    if (busy) --fRightMemory->Busy;
     fRightMemory = other.fRightMemory;
     fRight = &fRightMemory->Memory;
     ++fRightMemory->Sharers;
+    if (busy) ++fRightMemory->Busy;
     return true;
 }
 
@@ -636,7 +642,7 @@ TIEToken* TJoinNode::FindRight(TIEToken& token) {
 }
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
-    TTokenRef own(token->Stored() ? token->Copy() : token);
+    TTokenHold own(token->Stored() ? token->Copy() : token);
     TIEToken* t = own.Get();
     if (left) {
         memory.Add(t, fHashed ? LeftKey(*t) : 0u);
@@ -651,7 +657,7 @@ TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
 // removal needs neither the join tests nor new tokens.
 void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
     const float strength = std::min(left->Strength(), right->Strength());
-    TTokenRef t(TIEToken::New(left, right->Fact(), strength));
+    TTokenHold t(TIEToken::New(left, right->Fact(), strength));
     TIEToken::Adopt(t.Get(), right);
     if (fUnique) left->NegatedCount = 1;
     ++fProduced;
@@ -660,7 +666,7 @@ void TJoinNode::PassCombined(TIEToken* left, TIEToken* right) {
 
 void TJoinNode::PassExtended(TIEToken* left) {
     TFact& ph = fRete.Placeholder();
-    TTokenRef t(TIEToken::New(left, &ph, left->Strength()));
+    TTokenHold t(TIEToken::New(left, &ph, left->Strength()));
     TIEToken::Adopt(t.Get(), nullptr);
     ++fProduced;
     PassOn(t.Get(), TTokenAction::taAdd);
@@ -707,8 +713,11 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
     if (!first) return;
     const bool shared = fRightMemory->Sharers > 1;
     // Each output was made from a token of this join's left memory: with
-    // none there, the list holds only other sharers' outputs.
+    // none there, the list holds only other sharers' outputs; when no other
+    // sharer holds left tokens, every output listed is this join's (no
+    // output's parent needs to be read to tell).
     if (shared && fLeft.Empty()) return;
+    const bool mixed = shared && fRightMemory->Busy > 1;
     // The list goes into a buffer kept from one removal to the next (one per
     // nesting level: a handler may retract while removals travel), so a long
     // list costs no allocation and no fresh pages each time.
@@ -728,17 +737,17 @@ void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
         }
     } held;
     for (TIEToken* c = first; c; c = c->NextByRight())
-        if (!shared || fLeft.Holds(*c->Parent())) held.Add(c);
+        if (!mixed || fLeft.Holds(*c->Parent())) held.Add(c);
     while (held.Done < held.Count()) {
         TIEToken* c = held.At(held.Count() - 1 - held.Done++);
-        TTokenRef keep(c);
+        TTokenHold keep(c);
         c->Release();  // `keep` holds it now (also when a removal throws)
         if (c->Adopted()) RemoveOutput(c);
     }
 }
 
 void TJoinNode::RemoveOutput(TIEToken* c) {
-    TTokenRef keep(c);
+    TTokenHold keep(c);
     if (fUnique) c->Parent()->NegatedCount = 0;
     TIEToken::Detach(c);
     ++fProduced;
@@ -748,6 +757,7 @@ void TJoinNode::RemoveOutput(TIEToken* c) {
 void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     fProduced = 0;
     if (action == TTokenAction::taClear) {
+        if (!fLeft.Empty()) --fRightMemory->Busy;
         fLeft.Clear();
         fRight->Clear();
         PassOn(nullptr, action);
@@ -761,14 +771,16 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
             if (!s) return;
             // Out of the memory first: an error while the removals travel
             // (an event handler that throws) leaves no stale match here.
-            TTokenRef keep(s);
+            TTokenHold keep(s);
             TOutputsDropper drop{s};
             fLeft.Unfile(s);
+            if (fLeft.Empty()) --fRightMemory->Busy;
             RemoveOutputs(s, true);
             return;
         }
         TIEToken* s = Store(fLeft, token, true);
-        TTokenRef keep(s);
+        if (fLeft.Count() == 1) ++fRightMemory->Busy;
+        TTokenHold keep(s);
         const uint32_t key = StoredKey(*s);
         if (fNegated) {
             s->SetBlocker(FindBlocker(*s, key));
@@ -786,7 +798,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         if (action == TTokenAction::taRemove) {
             TIEToken* r = FindRight(*token);
             if (!r) return;
-            TTokenRef keep(r);
+            TTokenHold keep(r);
             // A shared memory lets the token go once every sharer has seen
             // the removal (they all get it from their alpha node in turn).
             const bool last = ++r->NegatedCount >= fRightMemory->Sharers;
@@ -815,7 +827,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
         // The sharer that saw the token first has stored it (usually the very token).
         TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : FindRight(*token);
         if (!r) r = Store(*fRight, token, false);
-        TTokenRef keep(r);
+        TTokenHold keep(r);
         if (fNegated) {
             // Tokens blocked already stay blocked: no test to run for them.
             ForLeftCandidates(*r, StoredKey(*r), [&](TIEToken* l) {
@@ -849,7 +861,7 @@ void TJoinNode::RequestMissing(const TIEToken& left) {
         tpl = TFactTemplate::CreateImplied(&owner, name);
         owner.AddTemplate(tpl);
     }
-    IFactRef fact(new TFact(tpl));
+    IFactRef fact = TFact::New(tpl);
     for (int i = 0; i < tpl->SlotCount(); ++i) {
         const IFactSlot& slot = tpl->Slot(i);
         fact->SetValueAt(i, slot->IsMultislot() ? MakeList(IValueVector(new TValueVector())) : NilValue());

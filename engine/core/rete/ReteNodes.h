@@ -308,7 +308,12 @@ private:
     struct TRightMemory {
         TTokenMemory Memory;
         int32_t Sharers = 1;
+        // The sharers whose left memory holds tokens: only they have outputs
+        // listed under the memory's tokens (a left token's outputs leave
+        // with it), so with one such sharer every output listed is its own.
+        int32_t Busy = 0;
     };
+
     TTokenMemory fLeft;
     std::shared_ptr<TRightMemory> fRightMemory = std::make_shared<TRightMemory>();
     TTokenMemory* fRight = &fRightMemory->Memory;

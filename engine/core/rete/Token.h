@@ -32,7 +32,7 @@ public:
     TIEToken* Copy() const { return New(fParent, fFact, fStrength); }
 
     void AddRef() const noexcept { ++fRefs; }
-    void Release() const noexcept {
+    [[gnu::always_inline]] void Release() const noexcept {
         if (--fRefs == 0) Destroy(const_cast<TIEToken*>(this));
     }
 
@@ -159,6 +159,21 @@ private:
 static_assert(sizeof(void*) != 8 || sizeof(TIEToken) == 96, "a token fills 96 bytes: keep it so");
 
 using TTokenRef = TRef<TIEToken>;
+
+// A hold on a token for the span of one step of the matcher (an event
+// handler may drop the token's other holders meanwhile). Unlike TTokenRef it
+// is always inline: the matcher takes and drops millions of them.
+class TTokenHold {
+public:
+    [[gnu::always_inline]] explicit TTokenHold(TIEToken* t) noexcept : fToken(t) { t->AddRef(); }
+    [[gnu::always_inline]] ~TTokenHold() { fToken->Release(); }
+    TTokenHold(const TTokenHold&) = delete;
+    TTokenHold& operator=(const TTokenHold&) = delete;
+    TIEToken* Get() const noexcept { return fToken; }
+
+private:
+    TIEToken* fToken;
+};
 
 namespace token_detail {
 // Every bit of both inputs reaches the low bits (memories index their
