@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/Pattern.h"
 #include "core/rete/Token.h"
 #include "support/FakeEngine.h"
@@ -63,6 +65,13 @@ TEST_F(PatternTest, OneEntryPerTemplateSlotInTemplateOrder) {
     EXPECT_EQ(p.SlotTests(0).size(), 2u);
     EXPECT_EQ(p.MultislotLength(0), 2);
     EXPECT_EQ(p.TestCount(), 3);
+    // Slots without tests answer as empty entries; positions out of range raise.
+    EXPECT_TRUE(p.SlotTests(2).empty());
+    EXPECT_EQ(p.MultislotLength(2), -1);
+    EXPECT_EQ(p.SlotName(2), "y");
+    EXPECT_EQ(p.IndexOfSlot("y"), 2);
+    EXPECT_THROW(p.SlotTests(3), std::out_of_range);
+    EXPECT_THROW(p.SlotName(-1), std::out_of_range);
     EXPECT_EQ(MessageOf([&] { p.AddTest("z", std::make_unique<TIEPatternMatchTest>(MakeInteger(1))); }),
               "No such slot name: \"z\"");
 }
