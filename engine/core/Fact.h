@@ -76,7 +76,7 @@ public:
     const TSlotLayout* RawLayout() const noexcept { return fLayout.Get(); }
     // The value at a position of the current layout, for a reader that has
     // just resolved the position against CurrentLayout().
-    const TIEValue* ValueAtCurrent(int position) const {
+    [[gnu::always_inline]] const TIEValue* ValueAtCurrent(int position) const {
         const IIEValue& v = fValues[size_t(position)];
         return v ? v.Get() : DefaultAt(position).Get();
     }
