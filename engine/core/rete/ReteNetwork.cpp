@@ -458,12 +458,8 @@ TReteNetwork::~TReteNetwork() {
     fNodes.clear();
 }
 
-std::string TReteNetwork::NextCaption(const char* className) {
-    return std::string(className) + std::to_string(++fCaptionCounter);
-}
-
 TReteNode* TReteNetwork::Own(std::unique_ptr<TReteNode> node) {
-    node->fCaption = NextCaption(node->ClassName());
+    node->fNumber = ++fCaptionCounter;
     fNodes.push_back(std::move(node));
     return fNodes.back().get();
 }

@@ -78,7 +78,7 @@ IIEValue EvaluateIn(TIEContext& ctx, const IIEValue& value, const IReteToken* to
 TReteNode::TReteNode(TReteNetwork& rete) : fRete(rete) {}
 
 std::string TReteNode::Description() const {
-    return fCaption + " In/Out#: " + std::to_string(InCount()) + "/" + std::to_string(fEdges.size()) +
+    return Caption() + " In/Out#: " + std::to_string(InCount()) + "/" + std::to_string(fEdges.size()) +
            " RuleUse: " + std::to_string(RuleUseCount);
 }
 
