@@ -145,7 +145,8 @@ inline const TIEValue* TFastCompare::Read(const TOperand& op, const TIEToken& le
     return v;
 }
 
-TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, const TIEToken& left, const TFact* right) {
+// Inline in Eval: the leaves of a test are nearly all comparisons.
+[[gnu::always_inline]] inline TFastCompare::TAnswer TFastCompare::Compare(const TNode& node, const TIEToken& left, const TFact* right) {
     const TIEValue* first = Read(node.Operands[0], left, right);
     if (!first) return TAnswer::Unknown;
     if (node.Kind == TKind::Eq || node.Kind == TKind::Neq) {
@@ -214,7 +215,10 @@ TFastCompare::TAnswer TFastCompare::Eval(TNode& node, const TIEToken& left, cons
         // and stops at the first Fail, or at the first Pass.
         const TAnswer decides = node.Kind == TKind::And ? TAnswer::Fail : TAnswer::Pass;
         for (TNode& c : node.Children) {
-            const TAnswer r = Eval(c, left, right);
+            // A comparison still bound to its built-in runs here, without a
+            // call of its own (Eval sees to a call whose function changed).
+            const bool leaf = c.Kind <= TKind::Neq && c.BuiltIn && c.Call->Function().Get() == c.Seen;
+            const TAnswer r = leaf ? Compare(c, left, right) : Eval(c, left, right);
             if (r == TAnswer::Unknown || r == decides) return r;
         }
         return node.Kind == TKind::And ? TAnswer::Pass : TAnswer::Fail;

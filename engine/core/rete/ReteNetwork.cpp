@@ -459,7 +459,7 @@ TReteNetwork::~TReteNetwork() {
 }
 
 TReteNode* TReteNetwork::Own(std::unique_ptr<TReteNode> node) {
-    node->fCaptionNumber = ++fCaptionCounter;
+    node->fNumber = ++fCaptionCounter;
     fNodes.push_back(std::move(node));
     return fNodes.back().get();
 }

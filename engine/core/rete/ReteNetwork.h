@@ -90,7 +90,7 @@ private:
     std::vector<std::unique_ptr<TReteNode>> fNodes;
     std::unordered_map<const TRule*, std::vector<TReteNode*>> fRuleNodes;
     std::unique_ptr<TIEContext> fContext;
-    int fCaptionCounter = 0;
+    uint32_t fCaptionCounter = 0;
 
     // Roots whose class test a template passes, in root order; rebuilt
     // when the roots change.

@@ -77,10 +77,6 @@ IIEValue EvaluateIn(TIEContext& ctx, const IIEValue& value, const IReteToken* to
 
 TReteNode::TReteNode(TReteNetwork& rete) : fRete(rete) {}
 
-std::string TReteNode::Caption() const {
-    return fCaptionNumber ? std::string(ClassName()) + std::to_string(fCaptionNumber) : std::string();
-}
-
 std::string TReteNode::Description() const {
     return Caption() + " In/Out#: " + std::to_string(InCount()) + "/" + std::to_string(fEdges.size()) +
            " RuleUse: " + std::to_string(RuleUseCount);

@@ -59,9 +59,9 @@ public:
     virtual std::string Description() const;
 
     TReteNetwork& Rete() const noexcept { return fRete; }
-    // The class name and the node's number in its network, made when asked
-    // for (a large network has tens of thousands of nodes).
-    std::string Caption() const;
+    // The class name and the node's number in its network ("TJoinNode7"),
+    // made when asked for: a network of many rules keeps no text per node.
+    std::string Caption() const { return ClassName() + std::to_string(fNumber); }
     int32_t RuleUseCount = 1;
     const std::vector<TReteEdge>& Edges() const noexcept { return fEdges; }
     const std::vector<TReteNode*>& Inputs() const noexcept { return fInputs; }
@@ -85,7 +85,7 @@ protected:
     }
 
     TReteNetwork& fRete;
-    int32_t fCaptionNumber = 0;
+    uint32_t fNumber = 0;
     std::vector<TReteEdge> fEdges;
     std::vector<TReteNode*> fInputs;
 };
