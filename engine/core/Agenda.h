@@ -45,6 +45,10 @@ public:
 
     // The salience the agenda filed the activation with.
     int32_t FiledSalience = 0;
+    // Being fired by a run loop (it stays on the agenda meanwhile): a run
+    // started by its actions does not fire it again, and a removal while it
+    // fires leaves freeing it to the loop that fires it.
+    bool Firing = false;
     // Filed in an agenda.
     bool OnAgenda() const noexcept { return fBlock != nullptr; }
     // Still in its terminal node's list.

@@ -15,9 +15,9 @@ void TInferenceEngine::NetworkClearFacts() { fNetwork->ClearFacts(); }
 
 void TInferenceEngine::NetworkClear() {
     // The agenda empties with the network: every activation belongs to a
-    // terminal node. The one being fired is left to the run loop to free.
-    if (fFiring) fAgenda.Extract(fFiring);
-    fAgenda.Clear();
+    // terminal node. The ones being fired are left to their run loops to free.
+    for (TActivation* a : fAgenda.TakeAll())
+        if (!a->Firing) delete a;
     fNetwork->Clear();
 }
 
@@ -49,11 +49,11 @@ void TInferenceEngine::ActivationRemoved(TActivation& a) {
         TActivation& A;
         ~TLeave() {
             Engine.fAgenda.Extract(&A);
-            if (&A != Engine.fFiring) delete &A;
+            if (!A.Firing) delete &A;
         }
     } leave{*this, a};
     // The index is worked out only for a listener that receives it.
-    if (a.OnAgenda() || &a == fFiring) {
+    if (a.OnAgenda() || a.Firing) {
         if (OnRemoveActivation) OnRemoveActivation(*this, fAgenda.IndexOf(&a), a);
         if (fWatch.Contains(TConstructWatch::cwActivation) && OnPrintOut)
             PrintOut("", "<== Activation: " + a.Rule()->RuleName() + " : " + FactListText(a.Token().Get()) + "\r\n");

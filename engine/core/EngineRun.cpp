@@ -10,12 +10,23 @@
 
 namespace ie {
 
-void TInferenceEngine::FreeActivation(TActivation* a) {
-    fFiring = nullptr;
+void TInferenceEngine::FreeActivation(TActivation* a, TActivation* outer) {
+    fFiring = outer;
+    a->Firing = false;
     if (a->Linked() && a->Node()) a->Node()->Fired(*a);
     const int i = fAgenda.IndexOf(a);
     if (i >= 0) fAgenda.ExtractActivation(i);
     delete a;
+}
+
+// The head, unless it is being fired: a run started by a rule's actions
+// goes on with the activations after the ones firing around it (firing the
+// same activation again would only recurse until the nesting limit).
+TActivation* TInferenceEngine::NextToFire() const {
+    const int n = fAgenda.Count();
+    for (int i = 0; i < n; ++i)
+        if (TActivation* a = fAgenda.ActivationAt(i); !a->Firing) return a;
+    return nullptr;
 }
 
 int TInferenceEngine::Run(int maxRules) {
@@ -30,12 +41,15 @@ int TInferenceEngine::Run(int maxRules) {
 
     while (!fAgenda.Empty() && !fHalt.load(std::memory_order_relaxed) &&
            !fHaltRequest.load(std::memory_order_relaxed) && fired < maxRules) {
-        TActivation* a = fAgenda.ActivationAt(0);
+        TActivation* a = NextToFire();
+        if (!a) break;
         TRule& rule = *a->Rule();
         if (fWatch.Contains(TConstructWatch::cwRule) && OnPrintOut)
             PrintOut("", "FIRE " + std::to_string(fired) + " " + rule.RuleName() + " " +
                              FactListText(a->Token().Get()) + "\r\n");
+        TActivation* const outer = fFiring;
         fFiring = a;
+        a->Firing = true;
         bool interrupted = false;
         try {
             a->Fire();
@@ -52,7 +66,7 @@ int TInferenceEngine::Run(int maxRules) {
             } catch (...) {
                 // the action's error is the one reported
             }
-            FreeActivation(a);
+            FreeActivation(a, outer);
             FreeRetiredRules();
             throw;
         }
@@ -68,7 +82,7 @@ int TInferenceEngine::Run(int maxRules) {
         // An activation its node let go (the rule was removed or compiled
         // again while it fired) may point at a freed node.
         TPatternMatchTerminalNode* node = a->Linked() ? a->Node() : nullptr;
-        FreeActivation(a);
+        FreeActivation(a, outer);
         // A one-shot rule fires once until the next reset: its other
         // activations go with its first firing.
         if (rule.OneShot() && node) node->RemoveAll();

@@ -442,7 +442,10 @@ private:
     TSearchStrategy fStrategy = TSearchStrategy::ssDepthFirst;
     std::unique_ptr<TIEPattern> fInitialFactPattern;
     TActivation* fFiring = nullptr;
-    void FreeActivation(TActivation* a);
+    // Frees a fired activation; `outer` is the one firing around it (nullptr: none).
+    void FreeActivation(TActivation* a, TActivation* outer);
+    // The agenda item nearest the head that is not being fired (nullptr: none).
+    TActivation* NextToFire() const;
 
     std::unique_ptr<TIEClipsParser> fParser;
     std::unique_ptr<TIOStreams> fIOStreams;

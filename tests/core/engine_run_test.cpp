@@ -44,6 +44,23 @@ TEST_F(EngineRun, LimitsHaltAndStatistics) {
     EXPECT_EQ(Run("(unwatch statistics) (run)"), "TRUE\n2\n");
 }
 
+// A run started by a rule's actions goes on with the activations after the
+// one firing (which stays on the agenda while it fires) and never fires it
+// again; one that removes the firing activation's match leaves it to the
+// outer loop to free.
+TEST_F(EngineRun, ARunInsideActionsSkipsTheActivationsFiring) {
+    Run("(defrule outer (declare (salience 10)) ?g <- (go) => (printout t outer crlf)"
+        " (printout t (run) crlf) (retract ?g) (printout t back crlf))"
+        "(defrule inner (go) (step ?n) => (printout t inner \" \" ?n crlf))"
+        "(defrule later (step ?n) => (printout t later \" \" ?n crlf))");
+    Run("(reset) (assert (step 1) (go))");
+    EXPECT_EQ(Run("(run)"), "outer\ninner 1\nlater 1\n2\nback\n1\n");
+    Run("(defrule self (again) => (printout t self crlf) (printout t (run) crlf))");
+    Run("(assert (again))");
+    EXPECT_EQ(Run("(run)"), "self\n0\n1\n");
+    EXPECT_EQ(Run("(run)"), "0\n");
+}
+
 TEST_F(EngineRun, EventsAndOneShot) {
     std::string log;
     engine.OnStartInference = [&](TInferenceEngine&) { log += "start "; };
