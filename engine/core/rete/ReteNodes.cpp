@@ -633,9 +633,6 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
     return blocker;
 }
 
-TIEToken* TJoinNode::FindRight(TIEToken& token) {
-    return fRight->FindStored(token);
-}
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     TTokenHold own(token->Stored() ? token->Copy() : token);

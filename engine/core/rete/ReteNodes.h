@@ -130,7 +130,7 @@ protected:
 
 private:
     // Passes a token on to the children, through their index when they have one.
-    void Forward(TIEToken* token, TTokenAction action) {
+    [[gnu::always_inline]] void Forward(TIEToken* token, TTokenAction action) {
         if (!fChildren.Indexed() || !fChildren.Forward(token, action)) PassOn(token, action);
     }
     template <class F>
@@ -273,7 +273,7 @@ private:
     TIEToken* FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore = nullptr);
     uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     // The right memory's token with the same facts (nullptr: none).
-    TIEToken* FindRight(TIEToken& token);
+    [[gnu::always_inline]] TIEToken* FindRight(TIEToken& token) { return fRight->FindStored(token); }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
     // Pass on a new output (made from the stored `left`, and `right`).
     void PassCombined(TIEToken* left, TIEToken* right);
