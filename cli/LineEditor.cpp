@@ -87,8 +87,6 @@ TLineEditor::~TLineEditor() {
     if (const TReadline* rl = Readline(); rl && !fHistoryFile.empty()) rl->WriteHistory(fHistoryFile.c_str());
 }
 
-bool TLineEditor::Editing() const noexcept { return Readline() != nullptr; }
-
 bool TLineEditor::HasLine() const noexcept { return fPlainLine.find('\n') != std::string::npos; }
 
 void TLineEditor::Prompt(const char* prompt, TLineHandler onLine) {
@@ -120,11 +118,21 @@ void TLineEditor::ReadAvailable() {
         if (n < 0) return;  // interrupted: the caller waits again
         if (n == 0) {
             fHandler = nullptr;
-            if (handler) handler(nullptr);
+            if (!handler) return;
+            // A last line without its line end still counts; the next read ends.
+            if (!fPlainLine.empty()) {
+                std::string line;
+                line.swap(fPlainLine);
+                handler(strdup(line.c_str()));
+            } else {
+                handler(nullptr);
+            }
             return;
         }
-        // Lines typed ahead stay for the next prompts.
+        // Lines typed ahead stay for the next prompts. A terminal hands over
+        // a line without its end only when Ctrl-D ends it: it counts as a line.
         fPlainLine.append(buf, size_t(n));
+        if (buf[n - 1] != '\n' && size_t(n) < sizeof buf) fPlainLine += '\n';
     }
     const size_t end = fPlainLine.find('\n');
     if (end == std::string::npos || !handler) return;

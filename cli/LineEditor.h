@@ -22,8 +22,6 @@ public:
     TLineEditor(const TLineEditor&) = delete;
     TLineEditor& operator=(const TLineEditor&) = delete;
 
-    // Line editing and history are available.
-    bool Editing() const noexcept;
     // Shows the prompt and listens for a line.
     void Prompt(const char* prompt, TLineHandler onLine);
     // Stops listening (the terminal is left as it was before the prompt).

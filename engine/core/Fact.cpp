@@ -328,7 +328,7 @@ TRef<TFact> TFact::Instantiate(TIEContext* context) const {
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
     TRef<TFact> copy = New(fTemplate);
     copy->fLayout = fLayout;
-    copy->ResetValues(fCount);
+    if (copy->fCount != fCount) copy->ResetValues(fCount);  // New made the layout's count
     copy->fIndex = fIndex;
     copy->fTag = fTag;
     for (size_t i = 0; i < fCount; ++i) {
@@ -344,7 +344,7 @@ TRef<TFact> TFact::Instantiate(TIEContext* context) const {
 TRef<TFact> TFact::ShallowCopy() const {
     if (fTemplate && fLayout.Get() != fTemplate->Layout()) SyncLayout();
     TRef<TFact> copy = New(fTemplate);
-    copy->ResetValues(fCount);
+    if (copy->fCount != fCount) copy->ResetValues(fCount);  // New made the layout's count
     for (size_t i = 0; i < fCount; ++i) copy->fValues[i] = fValues[i];
     copy->fIndex = fIndex;
     copy->fTag = fTag;

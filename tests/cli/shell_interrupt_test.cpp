@@ -145,6 +145,17 @@ TEST_P(ShellPromptTest, LinesTypedAheadRunInOrder) {
     EXPECT_EQ(sh.WaitExit(), 0);
 }
 
+// Without line editing, a last line ended by Ctrl-D instead of Enter still runs.
+TEST(ShellPlainPromptTest, ALastLineWithoutItsEndRuns) {
+    TPtyShell sh(true);
+    ASSERT_TRUE(sh.Started());
+    ASSERT_TRUE(sh.Expect("ie> "));
+    sh.Type("(printout t tail crlf)\x04");
+    EXPECT_TRUE(sh.Expect("tail\r\n")) << sh.Seen();
+    sh.Type("\x04");
+    EXPECT_EQ(sh.WaitExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editing, ShellPromptTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Plain" : "Readline"; });
 
