@@ -149,9 +149,10 @@ TIEPattern::TSlotEntry& TIEPattern::Entry(int slotIndex) {
     while (it != fSlots.end() && it->Index < slotIndex) ++it;
     if (it != fSlots.end() && it->Index == slotIndex) return *it;
     TSlotEntry e;
-    e.Name = fLayout->NameValue(slotIndex);
     e.Index = slotIndex;
-    return *fSlots.insert(it, std::move(e));
+    // The new slot's tests start where those of the next slot do.
+    e.First = it != fSlots.end() ? it->First : uint32_t(fTests.size());
+    return *fSlots.insert(it, e);
 }
 
 const std::string& TIEPattern::SlotName(int slotIndex) const {
@@ -159,7 +160,26 @@ const std::string& TIEPattern::SlotName(int slotIndex) const {
     return fLayout->NameValue(slotIndex)->Text();
 }
 
-TIEPattern::TSlotTests& TIEPattern::MutableSlotTests(int slotIndex) { return Entry(slotIndex).Tests; }
+TIEPattern::TMutableSlotTests TIEPattern::MutableSlotTests(int slotIndex) {
+    const TSlotEntry& e = Entry(slotIndex);
+    return TMutableSlotTests(fTests.data() + e.First, e.Count);
+}
+
+void TIEPattern::ClearSlotTests(int slotIndex) {
+    CheckSlot(slotIndex);
+    for (TSlotEntry& e : fSlots) {
+        if (e.Index < slotIndex) continue;
+        if (e.Index == slotIndex) {
+            const auto from = fTests.begin() + long(e.First);
+            fTests.erase(from, from + long(e.Count));
+            const uint32_t n = e.Count;
+            e.Count = 0;
+            for (TSlotEntry& later : fSlots)
+                if (later.Index > slotIndex) later.First -= n;
+        }
+        return;
+    }
+}
 
 TIEPattern::TTexts& TIEPattern::Texts() {
     if (!fTexts) fTexts = std::make_unique<TTexts>();
@@ -168,10 +188,6 @@ TIEPattern::TTexts& TIEPattern::Texts() {
 
 const TIEName& TIEPattern::BoundName() const noexcept { return fTexts ? fTexts->BoundName : EmptyText(); }
 
-const TIEPattern::TSlotTests& TIEPattern::NoTests() noexcept {
-    static const TSlotTests none;
-    return none;
-}
 
 const std::string& TIEPattern::Comment() const noexcept { return fTexts ? fTexts->Comment : EmptyText(); }
 
@@ -215,9 +231,14 @@ TIEPatternMatchTest& TIEPattern::AddTest(const TIEName& slotName, std::unique_pt
     if (i < 0) throw EIEException(Format("No such slot name: \"%s\"", slotName));
     TSlotEntry& e = Entry(i);
     test->fPattern = this;
-    test->fSlotName = e.Name;
-    e.Tests.push_back(std::move(test));
-    return *e.Tests.back();
+    test->fSlotName = fLayout->NameValue(i);
+    TIEPatternMatchTest& added = *test;
+    const uint32_t at = e.First + e.Count;
+    fTests.insert(fTests.begin() + long(at), std::move(test));
+    ++e.Count;
+    for (TSlotEntry& later : fSlots)
+        if (later.Index > i) ++later.First;
+    return added;
 }
 
 void TIEPattern::SetMultislotLength(int slotIndex, int32_t length) {
@@ -227,9 +248,7 @@ void TIEPattern::SetMultislotLength(int slotIndex, int32_t length) {
 }
 
 int TIEPattern::TestCount() const {
-    int n = 0;
-    for (const TSlotEntry& e : fSlots) n += int(e.Tests.size());
-    return n;
+    return int(fTests.size());
 }
 
 std::unique_ptr<TIEPattern> TIEPattern::CloneFor(IFactOwner* engine, TRule* rule) const {
@@ -248,12 +267,13 @@ std::unique_ptr<TIEPattern> TIEPattern::CloneFor(IFactOwner* engine, TRule* rule
     if (fTexts) copy->fTexts = std::make_unique<TTexts>(*fTexts);
     copy->fName = fName;
     for (const TSlotEntry& e : fSlots) {
-        const int j = copy->IndexOfSlot(e.Name->Text());
+        const std::string& name = SlotName(e.Index);
+        const int j = copy->IndexOfSlot(name);
         if (j < 0) continue;
         copy->SetMultislotLength(j, e.Length);
-        for (const auto& t : e.Tests) {
+        for (const auto& t : SlotTests(e.Index)) {
             std::unique_ptr<TIESlotTest> c = t->Clone();
-            copy->AddTest(e.Name->Text(),
+            copy->AddTest(name,
                           std::unique_ptr<TIEPatternMatchTest>(static_cast<TIEPatternMatchTest*>(c.release())));
         }
     }

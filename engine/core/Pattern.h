@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ private:
 // constant, a variable or a call.
 class TIEPatternMatchTest : public TIESlotTest {
 public:
+    // A rule base holds tests by the ten thousand: they come from a block pool.
+    IE_POOLED_ALLOCATION(TIEPatternMatchTest)
     explicit TIEPatternMatchTest(const IIEValue& value = nullptr, int32_t subIndex = -1, bool conjunction = true,
                                  TSlotTestType type = TSlotTestType::sttEquals);
 
@@ -139,10 +142,13 @@ private:
 // One condition element of a rule. Its slots are those of its template's
 // layout when it was made, in template order; it keeps an entry only for
 // the slots it tests or whose multislot length it requires (-1 for none):
-// most patterns test two or three slots of a template of many.
+// most patterns test two or three slots of a template of many. The tests of
+// all slots are one list, in slot order; an entry names its stretch of it.
 class TIEPattern {
 public:
-    using TSlotTests = std::vector<std::unique_ptr<TIEPatternMatchTest>>;
+    // The tests of one slot, valid until a test is added or removed.
+    using TSlotTests = std::span<const std::unique_ptr<TIEPatternMatchTest>>;
+    using TMutableSlotTests = std::span<std::unique_ptr<TIEPatternMatchTest>>;
 
     TIEPattern(TRule* rule, IFactTemplate tpl, int32_t negatedCount = 0);
     TIEPattern(const TIEPattern&) = delete;
@@ -183,13 +189,16 @@ public:
     }
     int SlotCount() const noexcept { return fLayout ? fLayout->Count() : 0; }
     const std::string& SlotName(int slotIndex) const;
-    const TSlotTests& SlotTests(int slotIndex) const {
+    TSlotTests SlotTests(int slotIndex) const {
         CheckSlot(slotIndex);
         const TSlotEntry* e = FindEntry(slotIndex);
-        return e ? e->Tests : NoTests();
+        return e ? TSlotTests(fTests.data() + e->First, e->Count) : TSlotTests();
     }
-    // The list itself (the rule compiles disjunctions in place).
-    TSlotTests& MutableSlotTests(int slotIndex);
+    // The slot's tests themselves (the rule compiles disjunctions in place:
+    // it takes them out, clears the slot and adds their replacements).
+    TMutableSlotTests MutableSlotTests(int slotIndex);
+    // Removes every test of the slot.
+    void ClearSlotTests(int slotIndex);
     // -1 when the pattern has no entry for the slot.
     int IndexOfSlot(const TIEName& name) const;
     int TestCount() const;
@@ -200,10 +209,10 @@ public:
 
 private:
     struct TSlotEntry {
-        IIEValue Name;  // the layout's name of the slot (shared)
-        TSlotTests Tests;
         int32_t Index;
         int32_t Length = -1;
+        uint32_t First = 0;  // the slot's tests: fTests[First, First + Count)
+        uint32_t Count = 0;
     };
     void CheckSlot(int slotIndex) const {
         if (slotIndex < 0 || slotIndex >= SlotCount()) SlotOutOfRange();
@@ -214,7 +223,6 @@ private:
             if (e.Index >= slotIndex) return e.Index == slotIndex ? &e : nullptr;
         return nullptr;
     }
-    static const TSlotTests& NoTests() noexcept;
     // Texts most patterns lack, kept apart.
     struct TTexts {
         TIEName BoundName;
@@ -230,6 +238,7 @@ private:
     TRule* fRule = nullptr;
     TIEName fName;
     std::vector<TSlotEntry> fSlots;  // by ascending slot position
+    std::vector<std::unique_ptr<TIEPatternMatchTest>> fTests;  // by slot, then as added
     std::unique_ptr<TTexts> fTexts;
     int32_t fNegatedCount = 0;
     int fUpdateCount = 0;

@@ -311,13 +311,13 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
         for (const auto& t : pattern.SlotTests(s))
             if (!t->Conjunction()) any = true;
         if (!any) continue;
-        TIEPattern::TSlotTests& tests = pattern.MutableSlotTests(s);
+        TIEPattern::TMutableSlotTests tests = pattern.MutableSlotTests(s);
         // Groups by field, in order of first appearance.
         std::vector<int32_t> subs;
         for (const auto& t : tests)
             if (std::find(subs.begin(), subs.end(), t->MultiSlotSubIndex()) == subs.end())
                 subs.push_back(t->MultiSlotSubIndex());
-        TIEPattern::TSlotTests out;
+        std::vector<std::unique_ptr<TIEPatternMatchTest>> out;
         for (int32_t sub : subs) {
             std::vector<std::unique_ptr<TIEPatternMatchTest>> group;
             for (auto& t : tests)
@@ -369,7 +369,7 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
             out.push_back(std::move(varTest));
             out.push_back(std::make_unique<TIEPatternMatchTest>(CallValue(orCall), sub, true));
         }
-        tests.clear();
+        pattern.ClearSlotTests(s);
         for (auto& t : out) pattern.AddTest(pattern.SlotName(s), std::move(t));
     }
 }

@@ -63,7 +63,10 @@ uint64_t ValueHash(const TIEValue* v) {
 
 bool SameAlphaTest(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args,
                    TPatternMatchTest otherTest, const TIEValue* otherValue, const std::vector<std::string>& otherArgs) {
-    if (test != otherTest || args != otherArgs) return false;
+    return test == otherTest && args == otherArgs && SameAlphaValue(value, otherValue);
+}
+
+bool SameAlphaValue(const TIEValue* value, const TIEValue* otherValue) {
     if (!value || !otherValue) return value == otherValue;
     if (value->Is(TIEType::dtFuzzy) || otherValue->Is(TIEType::dtFuzzy)) {
         // Fuzzy values share a node only when they are the same set: same
@@ -92,39 +95,40 @@ bool TAlphaChildren::Indexable(const TPatternMatchNode& child) {
     if (child.Test() != TPatternMatchTest::pmtTestEqual && child.Test() != TPatternMatchTest::pmtTestMultiSlotEqual)
         return false;
     const TIEValue* v = child.Value().Get();
-    if (!v || child.Args().size() != 2) return false;
+    if (!v || child.ArgCount() != 2) return false;
     return v->Is(TIEType::dtInteger) || v->Is(TIEType::dtFloat) || v->Is(TIEType::dtAtom) || v->Is(TIEType::dtString);
 }
 
 void TAlphaChildren::File(const TEntry& entry, TPatternMatchNode* child) {
     if (!child || !Indexable(*child)) {
-        fPlain.push_back(entry);
+        fIndex->Plain.push_back(entry);
         return;
     }
-    const std::string& slot = child->Args()[0];
-    const int32_t sub = child->Test() == TPatternMatchTest::pmtTestMultiSlotEqual ? std::stoi(child->Args()[1]) : -1;
-    auto g = std::find_if(fGroups.begin(), fGroups.end(),
+    const std::string& slot = child->SlotName();
+    const int32_t sub = child->Test() == TPatternMatchTest::pmtTestMultiSlotEqual ? child->SubIndex() : -1;
+    std::vector<TGroup>& groups = fIndex->Groups;
+    auto g = std::find_if(groups.begin(), groups.end(),
                           [&](const TGroup& x) { return x.Test == child->Test() && x.Slot == slot && x.Sub == sub; });
-    if (g == fGroups.end()) {
-        fGroups.push_back(TGroup{child->Test(), slot, sub, TSlotRef(slot), {}});
-        g = fGroups.end() - 1;
+    if (g == groups.end()) {
+        groups.push_back(TGroup{child->Test(), slot, sub, TSlotRef(slot), {}});
+        g = groups.end() - 1;
     }
     g->ByValue[child->Value()->HashCode()].push_back(entry);
 }
 
 // Numbers the edges in their order and files each.
 void TAlphaChildren::Build(const std::vector<TReteEdge>& edges) {
-    fBuilt = true;
+    fIndex = std::make_unique<TIndex>();
     for (const TReteEdge& e : edges) {
         auto* child = e.CallType == TCallType::ctSingle ? dynamic_cast<TPatternMatchNode*>(e.To) : nullptr;
-        File(TEntry{fNextSeq++, e.To, e.CallType}, child);
+        File(TEntry{fIndex->NextSeq++, e.To, e.CallType}, child);
     }
 }
 
 void TAlphaChildren::Added(const std::vector<TReteEdge>& edges, TReteNode* to, TCallType type) {
     auto* child = type == TCallType::ctSingle ? dynamic_cast<TPatternMatchNode*>(to) : nullptr;
     if (child) {
-        const uint64_t hash = AlphaTestHash(child->Test(), child->Value().Get(), child->Args());
+        const uint64_t hash = child->TestHash();
         if (!fShared && fFew.size() < kHashFrom) {
             fFew.push_back({hash, child});
         } else {
@@ -137,25 +141,25 @@ void TAlphaChildren::Added(const std::vector<TReteEdge>& edges, TReteNode* to, T
         }
         if (Indexable(*child)) ++fIndexedCount;
     }
-    if (fBuilt) File(TEntry{fNextSeq++, to, type}, child);
+    if (fIndex) File(TEntry{fIndex->NextSeq++, to, type}, child);
     else if (Indexed()) Build(edges);
 }
 
 void TAlphaChildren::Removed(TReteNode* to) {
     auto* child = dynamic_cast<TPatternMatchNode*>(to);
-    if (!fBuilt) {
+    if (!fIndex) {
         // An alpha child is connected once.
         if (child && child->AlphaParent && Indexable(*child) && fIndexedCount > 0) --fIndexedCount;
     } else {
-        std::erase_if(fPlain, [to](const TEntry& e) { return e.To == to; });
-        for (TGroup& g : fGroups)
+        std::erase_if(fIndex->Plain, [to](const TEntry& e) { return e.To == to; });
+        for (TGroup& g : fIndex->Groups)
             for (auto it = g.ByValue.begin(); it != g.ByValue.end();) {
                 const size_t before = it->second.size();
                 std::erase_if(it->second, [to](const TEntry& e) { return e.To == to; });
-                fIndexedCount -= before - it->second.size();
+                fIndexedCount -= uint32_t(before - it->second.size());
                 it = it->second.empty() ? g.ByValue.erase(it) : std::next(it);
             }
-        std::erase_if(fGroups, [](const TGroup& g) { return g.ByValue.empty(); });
+        std::erase_if(fIndex->Groups, [](const TGroup& g) { return g.ByValue.empty(); });
     }
     std::erase_if(fFew, [to](const TFew& f) { return f.Node == to; });
     if (fShared)
@@ -189,7 +193,8 @@ bool TAlphaChildren::Forward(TIEToken* token, TTokenAction action) {
     TEntry few[16];
     std::vector<TEntry> many;
     size_t n = 0;
-    for (TGroup& g : fGroups) {
+    const std::vector<TEntry>& plain = fIndex->Plain;
+    for (TGroup& g : fIndex->Groups) {
         const TIEValue* v = g.Ref.Read(fact);
         if (v && g.Sub >= 0) {
             const TValueVector* list = v->Is(TIEType::dtList) ? v->RawList() : nullptr;
@@ -212,9 +217,9 @@ bool TAlphaChildren::Forward(TIEToken* token, TTokenAction action) {
     std::sort(matched, matched + n, [](const TEntry& a, const TEntry& b) { return a.Seq < b.Seq; });
     // The plain edges and the matched ones merged back into edge order.
     size_t p = 0, m = 0;
-    while (p < fPlain.size() || m < n) {
-        const bool plain = m == n || (p < fPlain.size() && fPlain[p].Seq < matched[m].Seq);
-        const TEntry e = plain ? fPlain[p++] : matched[m++];
+    while (p < plain.size() || m < n) {
+        const bool fromPlain = m == n || (p < plain.size() && plain[p].Seq < matched[m].Seq);
+        const TEntry e = fromPlain ? plain[p++] : matched[m++];
         e.To->Receive(token, action, e.Type);
     }
     return true;

@@ -28,6 +28,8 @@ enum class TTokenAction : uint8_t;
 // function name and arguments, binding references by their place).
 bool SameAlphaTest(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args,
                    TPatternMatchTest otherTest, const TIEValue* otherValue, const std::vector<std::string>& otherArgs);
+// The value part of SameAlphaTest.
+bool SameAlphaValue(const TIEValue* value, const TIEValue* otherValue);
 // A hash that agrees with SameAlphaTest.
 uint64_t AlphaTestHash(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args);
 
@@ -67,23 +69,26 @@ private:
         std::unordered_map<uint32_t, std::vector<TEntry>> ByValue;
     };
     static bool Indexable(const TPatternMatchNode& child);
-    // Files an edge in fPlain or its group (the index is built).
+    // Files an edge among the plain ones or in its group (the index is built).
     void File(const TEntry& entry, TPatternMatchNode* child);
     void Build(const std::vector<TReteEdge>& edges);
 
-    // Most alpha nodes have a few children: the index by value (fPlain and
-    // fGroups) is built only when Indexed() first holds, and the children
+    // Most alpha nodes have a few children: the index by value (fIndex)
+    // is built only when Indexed() first holds, and the children
     // to share are kept in a short list until there are many.
     static constexpr size_t kHashFrom = 16;
     struct TFew {
         uint64_t Hash;  // AlphaTestHash
         TPatternMatchNode* Node;
     };
-    uint64_t fNextSeq = 0;
-    size_t fIndexedCount = 0;
-    bool fBuilt = false;
-    std::vector<TEntry> fPlain;  // edges not indexed, in order
-    std::vector<TGroup> fGroups;
+    // The index by value, made once the node has enough children for it.
+    struct TIndex {
+        uint64_t NextSeq = 0;
+        std::vector<TEntry> Plain;  // edges not indexed, in order
+        std::vector<TGroup> Groups;
+    };
+    std::unique_ptr<TIndex> fIndex;
+    uint32_t fIndexedCount = 0;
     // Alpha children for sharing: in connection order while few, then by
     // AlphaTestHash with their connection number.
     std::vector<TFew> fFew;

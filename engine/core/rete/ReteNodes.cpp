@@ -1,6 +1,8 @@
 #include "core/rete/ReteNodes.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "core/Agenda.h"
 #include "core/FactOwner.h"
@@ -103,23 +105,76 @@ std::string TPatternMatchNode::Description() const {
     std::string s = TReteNode::Description();
     if (fValue) s += " Value: " + fValue->PrintForm();
     s += std::string(" Test: ") + PatternMatchTestName(fTest);
-    if (!fArgs.empty()) {
+    const std::vector<std::string> args = Args();
+    if (!args.empty()) {
         s += " Args: (";
-        for (size_t i = 0; i < fArgs.size(); ++i) s += (i ? ", " : "") + fArgs[i];
+        for (size_t i = 0; i < args.size(); ++i) s += (i ? ", " : "") + args[i];
         s += ")";
     }
     return s;
 }
 
+std::vector<std::string> TPatternMatchNode::Args() const {
+    switch (fArgForm) {
+    case TArgForm::afNone: return {};
+    case TArgForm::afClass: return {"0", "0"};
+    case TArgForm::afSub: return {fSlot1.Name(), std::to_string(fSub1)};
+    case TArgForm::afCount: return {fSlot1.Name(), std::to_string(fCount)};
+    case TArgForm::afSlots:
+        return {fSlot1.Name(), fSlot2.Name(), std::to_string(fSub1), std::to_string(fSub2)};
+    }
+    return {};
+}
+
+size_t TPatternMatchNode::ArgCount() const noexcept {
+    switch (fArgForm) {
+    case TArgForm::afNone: return 0;
+    case TArgForm::afSlots: return 4;
+    default: return 2;
+    }
+}
+
+namespace {
+// The printed number equals the text (as std::to_string prints it).
+bool SameNumber(const std::string& text, int32_t n) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string_view(buf, size_t(r.ptr - buf)) == text;
+}
+}  // namespace
+
+bool TPatternMatchNode::SameArgs(const std::vector<std::string>& args) const {
+    if (args.size() != ArgCount()) return false;
+    switch (fArgForm) {
+    case TArgForm::afNone: return true;
+    case TArgForm::afClass: return args[0] == "0" && args[1] == "0";
+    case TArgForm::afSub: return args[0] == fSlot1.Name() && SameNumber(args[1], fSub1);
+    case TArgForm::afCount: return args[0] == fSlot1.Name() && SameNumber(args[1], fCount);
+    case TArgForm::afSlots:
+        return args[0] == fSlot1.Name() && args[1] == fSlot2.Name() && SameNumber(args[2], fSub1) &&
+               SameNumber(args[3], fSub2);
+    }
+    return false;
+}
+
 bool TPatternMatchNode::SameTest(TPatternMatchTest test, const TIEValue* value,
                                  const std::vector<std::string>& args) const {
-    return SameAlphaTest(fTest, fValue.Get(), fArgs, test, value, args);
+    return test == fTest && SameArgs(args) && SameAlphaValue(fValue.Get(), value);
+}
+
+uint64_t TPatternMatchNode::TestHash() const {
+    if (!fHashKnown) {
+        fTestHash = AlphaTestHash(fTest, fValue.Get(), Args());
+        fHashKnown = true;
+    }
+    return fTestHash;
 }
 
 void TPatternMatchNode::SetSlot(const std::string& slot, int32_t subIndex) {
     fSlot1.SetName(slot);
     fSub1 = subIndex;
-    fArgs = {slot, std::to_string(subIndex)};
+    fArgForm = TArgForm::afSub;
+    fHashKnown = false;
 }
 
 void TPatternMatchNode::SetSlots(const std::string& slot1, const std::string& slot2, int32_t sub1, int32_t sub2) {
@@ -127,22 +182,28 @@ void TPatternMatchNode::SetSlots(const std::string& slot1, const std::string& sl
     fSlot2.SetName(slot2);
     fSub1 = sub1;
     fSub2 = sub2;
-    fArgs = {slot1, slot2, std::to_string(sub1), std::to_string(sub2)};
+    fArgForm = TArgForm::afSlots;
+    fHashKnown = false;
 }
 
 void TPatternMatchNode::SetLength(const std::string& slot, int32_t length) {
     fSlot1.SetName(slot);
     fCount = length;
-    fArgs = {slot, std::to_string(length)};
+    fArgForm = TArgForm::afCount;
+    fHashKnown = false;
 }
 
 void TPatternMatchNode::SetMultiField(const std::string& slot, int32_t position) {
     fSlot1.SetName(slot);
     fCount = position;
-    fArgs = {slot, std::to_string(position)};
+    fArgForm = TArgForm::afCount;
+    fHashKnown = false;
 }
 
-void TPatternMatchNode::SetClassArgs() { fArgs = {"0", "0"}; }
+void TPatternMatchNode::SetClassArgs() {
+    fArgForm = TArgForm::afClass;
+    fHashKnown = false;
+}
 
 bool TPatternMatchNode::ClassMatches(const TFact& fact) const {
     const std::string& name = fValue->Text();

@@ -101,10 +101,17 @@ public:
 
     TPatternMatchTest Test() const noexcept { return fTest; }
     const IIEValue& Value() const noexcept { return fValue; }
-    // The printed arguments (slot names, indices).
-    const std::vector<std::string>& Args() const noexcept { return fArgs; }
+    // The printed arguments (slot names, indices), made when asked for.
+    std::vector<std::string> Args() const;
+    // How many arguments Args() answers.
+    size_t ArgCount() const noexcept;
+    // The slot read and its multifield element (-1: the whole slot).
+    const std::string& SlotName() const noexcept { return fSlot1.Name(); }
+    int32_t SubIndex() const noexcept { return fSub1; }
     // Same test, value (fuzzy values: equal sets) and arguments.
     bool SameTest(TPatternMatchTest test, const TIEValue* value, const std::vector<std::string>& args) const;
+    // AlphaTestHash of the node's test (kept once computed).
+    uint64_t TestHash() const;
 
     // ---- set up by the compiler
     void SetSlot(const std::string& slot, int32_t subIndex);
@@ -143,12 +150,20 @@ private:
     template <class F>
     void Dispatch(TIEToken* token, F&& pass);
 
+    // Which setter gave the arguments (their printed form is made from the
+    // fields below: a rule base has thousands of alpha nodes).
+    enum class TArgForm : uint8_t { afNone, afClass, afSub, afCount, afSlots };
+    bool SameArgs(const std::vector<std::string>& args) const;
+
     TPatternMatchTest fTest;
+    TArgForm fArgForm = TArgForm::afNone;
+    mutable bool fHashKnown = false;
+    int32_t fSub1 = -1;
     IIEValue fValue;
-    std::vector<std::string> fArgs;
     TSlotRef fSlot1, fSlot2;
-    int32_t fSub1 = -1, fSub2 = -1;
+    int32_t fSub2 = -1;
     int32_t fCount = 0;  // length or position
+    mutable uint64_t fTestHash = 0;
     TAlphaChildren fChildren;
 };
 
