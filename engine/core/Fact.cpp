@@ -433,21 +433,7 @@ std::string TFact::PrintForm(bool withPrefix) const {
 
 namespace ie {
 
-IIEValue TSlotRef::NameValue(const std::string& name) {
-    if (name.empty()) return nullptr;
-    // The few slot names of a program come again and again: the shared
-    // values found last are kept by a cheap key, which saves the hashing.
-    static thread_local TIEValue* tRecent[64] = {};
-    TIEValue*& recent = tRecent[(name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                                 static_cast<unsigned char>(name.back())) & 63];
-    if (recent && SameText(recent->Text(), name)) return IIEValue(recent);
-    const TIEValue probe(name, TIEType::dtAtom);
-    if (TIEValue* shared = SharedSymbol(probe)) {
-        recent = shared;  // immortal: never freed
-        return IIEValue(shared);
-    }
-    return MakeAtom(name);
-}
+IIEValue TSlotRef::NameValue(const std::string& name) { return SharedName(name); }
 
 const std::string& TSlotRef::NoName() noexcept {
     static const std::string none;

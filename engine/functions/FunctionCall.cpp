@@ -10,7 +10,7 @@
 namespace ie {
 
 TFunctionCall::TFunctionCall(IUserFunction fn) : fFunction(std::move(fn)) {
-    if (fFunction) fName = fFunction->FunctionName();
+    if (fFunction) fName = SharedName(fFunction->FunctionName());
 }
 
 static void NotAKind(const char* word, const std::string& printed, TIEType kind) {
@@ -59,21 +59,21 @@ IIEValue TFunctionCall::EvalObject(const IIEValue& a, TIEContext* context) {
 
 void TFunctionCall::Resolve() {
     IUserFunction fn;
-    if (!fReasoner || !fReasoner->FindFunction(fName, fn))
-        throw EIEException(Format("Function is unimplemented or unassigned: %s", fName));
+    if (!fReasoner || !fReasoner->FindFunction(FunctionName(), fn))
+        throw EIEException(Format("Function is unimplemented or unassigned: %s", FunctionName()));
     fFunction = fn;
-    fName = fn->FunctionName();
+    if (FunctionName() != fn->FunctionName()) fName = SharedName(fn->FunctionName());
 }
 
 IIEValue TFunctionCall::EvaluateWrapped(TIEContext* context) {
-    if (!fFunction) throw EIEException(Format("Function is unimplemented or unassigned: %s", fName));
+    if (!fFunction) throw EIEException(Format("Function is unimplemented or unassigned: %s", FunctionName()));
     try {
         IUserFunction fn = fFunction;
         return fn->Call(*this, context);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw EIEException(Format("%s error: %s", fName, std::string(e.what())));
+        throw EIEException(Format("%s error: %s", FunctionName(), std::string(e.what())));
     }
 }
 
@@ -101,7 +101,8 @@ void TFunctionCall::ResolveSlots(uint64_t layout, const std::function<int32_t(co
 
 bool TFunctionCall::Equals(const TFunctionCall& other) const {
     if (&other == this) return true;
-    if (fName != other.fName || fArgs.size() != other.fArgs.size()) return false;
+    if (fArgs.size() != other.fArgs.size()) return false;
+    if (fName != other.fName && FunctionName() != other.FunctionName()) return false;
     for (size_t i = 0; i < fArgs.size(); ++i) {
         const TIEValue* a = fArgs[i].Get();
         const TIEValue* b = other.fArgs[i].Get();
@@ -115,7 +116,7 @@ bool TFunctionCall::Equals(const TFunctionCall& other) const {
 }
 
 uint32_t TFunctionCall::HashCode() const {
-    uint32_t h = StringHash(fName);
+    uint32_t h = StringHash(FunctionName());
     for (const IIEValue& a : fArgs)
         if (a) h += a->HashCode();
     return h;
@@ -126,13 +127,14 @@ std::string TFunctionCall::PrintForm() const {
     return PrintCallText(*this);
 }
 
-const std::string& TFunctionCall::NoComment() noexcept {
+const std::string& TFunctionCall::NoText() noexcept {
     static const std::string none;
     return none;
 }
 
 IFunCall TFunctionCall::Clone() const {
-    IFunCall copy(new TFunctionCall(fReasoner, fName));
+    IFunCall copy(new TFunctionCall(fReasoner, std::string()));
+    copy->fName = fName;
     if (fComment) copy->fComment = std::make_unique<std::string>(*fComment);
     copy->fTag = fTag;
     copy->fArgs.reserve(fArgs.size());

@@ -15,7 +15,7 @@ namespace ie {
 
 class TFunctionCall final : public TCounted {
 public:
-    TFunctionCall(IReasoner* reasoner, std::string name) : fReasoner(reasoner), fName(std::move(name)) {}
+    TFunctionCall(IReasoner* reasoner, const std::string& name) : fReasoner(reasoner), fName(SharedName(name)) {}
     explicit TFunctionCall(IUserFunction fn);
 
     void AddArgument(IIEValue v) {
@@ -76,9 +76,9 @@ public:
     void SetFunction(IUserFunction fn) { fFunction = std::move(fn); }
     IReasoner* Reasoner() const noexcept { return fReasoner; }
     void SetReasoner(IReasoner* r) noexcept { fReasoner = r; }
-    const std::string& FunctionName() const noexcept { return fName; }
-    void SetFunctionName(const std::string& n) { fName = n; }
-    const std::string& Comment() const noexcept { return fComment ? *fComment : NoComment(); }
+    const std::string& FunctionName() const noexcept { return fName ? fName->Text() : NoText(); }
+    void SetFunctionName(const std::string& n) { fName = SharedName(n); }
+    const std::string& Comment() const noexcept { return fComment ? *fComment : NoText(); }
     void SetComment(const std::string& c) {
         if (c.empty()) fComment.reset();
         else fComment = std::make_unique<std::string>(c);
@@ -106,14 +106,17 @@ private:
     // Finds the function by name; raises when the reasoner has none.
     void Resolve();
 
+    // First, so that it fills the end of the base's block.
+    int32_t fTag = 0;
     IReasoner* fReasoner = nullptr;
     std::vector<IIEValue> fArgs;
     IUserFunction fFunction;
-    std::string fName;
-    int32_t fTag = 0;
+    // The name as a shared symbol value: a rule base holds calls by the ten
+    // thousand, naming a few dozen functions.
+    IIEValue fName;
     // Rare: kept apart (a rule base holds its actions' calls by the ten thousand).
     std::unique_ptr<std::string> fComment;
-    static const std::string& NoComment() noexcept;
+    static const std::string& NoText() noexcept;
     // Positions of the variable arguments (-1: looked up by name), valid in
     // contexts marked with fSlotLayout (0: none).
     std::vector<int32_t> fSlots;

@@ -715,6 +715,22 @@ const IIEValue& EOFValue() { return Constants().Eof; }
 const IIEValue& PiValue() { return Constants().Pi; }
 
 // The constants above and the shared integers are the immortal values.
+IIEValue SharedName(const std::string& name) {
+    if (name.empty()) return nullptr;
+    // The few names of a program come again and again: the shared values
+    // found last are kept by a cheap key, which saves the hashing.
+    static thread_local TIEValue* tRecent[64] = {};
+    TIEValue*& recent = tRecent[(name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                 static_cast<unsigned char>(name.back())) & 63];
+    if (recent && SameText(recent->Text(), name)) return IIEValue(recent);
+    const TIEValue probe(name, TIEType::dtAtom);
+    if (TIEValue* shared = SharedSymbol(probe)) {
+        recent = shared;  // immortal: never freed
+        return IIEValue(shared);
+    }
+    return MakeAtom(name);
+}
+
 bool IsSharedConstant(const TIEValue* v) { return v && v->Immortal(); }
 
 namespace {

@@ -229,6 +229,9 @@ inline TIEValue* SharedStoredFor(const TIEValue* v) {
     const TIEType k = v->DType();
     return k == TIEType::dtAtom || k == TIEType::dtVariable ? SharedSymbol(*v) : nullptr;
 }
+// A name (of a slot, a function) as a symbol value: the shared one while
+// the table has room, else a value of its own; nullptr for an empty name.
+IIEValue SharedName(const std::string& name);
 // Replaces a plain small integer or symbol by its shared value.
 inline void ShareStored(IIEValue& v) {
     if (TIEValue* shared = SharedStoredFor(v.Get())) v = shared;
