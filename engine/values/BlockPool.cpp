@@ -14,7 +14,7 @@ namespace ie {
 // most one partly used region per thread.
 void* PoolChunk(size_t bytes) {
     constexpr size_t kRegion = size_t(2) << 20;
-    constexpr size_t kSmallTotal = size_t(12) << 20;
+    constexpr size_t kSmallTotal = size_t(24) << 20;
     constexpr size_t kPopulateFrom = size_t(256) << 10;
     static thread_local size_t tTotal = 0;
     static thread_local char* tNext = nullptr;
