@@ -136,7 +136,7 @@ std::string TIEJoinTest::PrintForm() const {
 TIEPattern::TIEPattern(TRule* rule, IFactTemplate tpl, int32_t negatedCount)
     : fTemplate(std::move(tpl)), fRule(rule), fNegatedCount(negatedCount) {
     if (fTemplate) {
-        fName = fTemplate->Name();
+        fName = SharedName(fTemplate->Name());
         fLayout = fTemplate->LayoutRef();
     }
 }
@@ -185,6 +185,8 @@ TIEPattern::TTexts& TIEPattern::Texts() {
     if (!fTexts) fTexts = std::make_unique<TTexts>();
     return *fTexts;
 }
+
+const TIEName& TIEPattern::Name() const noexcept { return fName ? fName->Text() : EmptyText(); }
 
 const TIEName& TIEPattern::BoundName() const noexcept { return fTexts ? fTexts->BoundName : EmptyText(); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Fact.h"
+#include "values/RareEvent.h"
 #include "values/ValueVector.h"
 
 namespace ie {
@@ -165,14 +166,14 @@ public:
     const TIEName& BoundName() const noexcept;
     // Raises "Cannot bind a negated pattern to a variable" on a negated pattern.
     void SetBoundName(const TIEName& name);
-    const TIEName& Name() const noexcept { return fName; }
-    void SetName(const TIEName& name) { fName = name; }
+    const TIEName& Name() const noexcept;
+    void SetName(const TIEName& name) { fName = SharedName(name); }
     const std::string& Comment() const noexcept;
     void SetComment(const std::string& c);
     TRule* Rule() const noexcept { return fRule; }
     void SetRule(TRule* rule) noexcept { fRule = rule; }
 
-    std::function<void(TIEPattern* sender)> OnChange;
+    TRareEvent<void(TIEPattern* sender)> OnChange;
     void BeginUpdate() noexcept { ++fUpdateCount; }
     void EndUpdate();
 
@@ -236,7 +237,7 @@ private:
     // The template's slots when the pattern was made.
     TRef<TSlotLayout> fLayout;
     TRule* fRule = nullptr;
-    TIEName fName;
+    IIEValue fName;  // a shared symbol value: patterns are named by their template
     std::vector<TSlotEntry> fSlots;  // by ascending slot position
     std::vector<std::unique_ptr<TIEPatternMatchTest>> fTests;  // by slot, then as added
     std::unique_ptr<TTexts> fTexts;

@@ -51,7 +51,9 @@ bool IsAlternativeVariable(const TIEPattern::TSlotTests& tests, size_t k) {
 TRule::TRule(IRuleEngine* engine) : fEngine(engine) {
     fNumber = engine ? engine->NextRuleNumber() : 0;
     fName = "Rule_" + std::to_string(fNumber);
+    // The shared small integer: a rule base holds thousands of saliences of 0.
     fSalienceValue = MakeInteger(0);
+    ShareStored(fSalienceValue);
 }
 
 TRule::~TRule() {
@@ -107,6 +109,9 @@ void TRule::DropFireContext() noexcept {
     fFireContexts = nullptr;
     fFireContext.reset();
     fFireVariables = 0;
+    // The name's value goes with the context that bound it (made again
+    // with the next one): a rule base keeps a few dozen, not one per rule.
+    fRuleNameValue = nullptr;
 }
 
 void TRule::SetRuleName(const TIEName& name) {
@@ -121,6 +126,7 @@ void TRule::SetRuleName(const TIEName& name) {
 void TRule::SetSalience(int32_t s) {
     fSalience = s;
     fSalienceValue = MakeInteger(s);
+    ShareStored(fSalienceValue);
     Changed();
 }
 
@@ -384,7 +390,9 @@ void TRule::CompileDisjunctions(TIEPattern& pattern, int index) {
 // bind afresh, globals and those of other contexts (a deffunction's) are
 // still found by name.
 void TRule::PrepareFiring() {
+    // Sized once: a rule base keeps the list of every rule that fired.
     fFireBindings.clear();
+    fFireBindings.reserve(fBindings.size());
     for (auto& b : fBindings) {
         if (b->SlotIndex == kLocalMarker || b->FactIndex < 0 || b->FactIndex >= PatternCount()) continue;
         const TIEPattern& p = Pattern(b->FactIndex);

@@ -15,6 +15,7 @@
 #include "core/Fact.h"
 #include "core/Pattern.h"
 #include "functions/FunctionCall.h"
+#include "values/RareEvent.h"
 
 namespace ie {
 
@@ -150,8 +151,8 @@ public:
     // Set by the rule base while the rule is filed there (then changes recompile it).
     bool Filed = false;
 
-    TRuleFireEvent OnFire;
-    TRuleNotifyEvent OnChange;
+    TRareEvent<void(TRule& sender, TIEContext& context)> OnFire;
+    TRareEvent<void(TRule& sender)> OnChange;
 
     // ---- left-hand side
     // Takes the pattern and runs the pattern processing (Initial-Fact

@@ -46,20 +46,43 @@ bool TryParseFloat(const std::string& text, double& out) { return TryTextToFloat
 
 TIEObject::~TIEObject() {
     fDestroying = true;
-    auto watchers = std::move(fWatchers);
-    for (TIEValue* v : watchers) v->ObjectDestroyed(this);
+    if (TIEValue* first = fWatcher) {
+        fWatcher = nullptr;
+        first->ObjectDestroyed(this);
+    }
+    if (fMore) {
+        const auto more = std::move(fMore);
+        for (TIEValue* v : *more) v->ObjectDestroyed(this);
+    }
 }
 
 std::string TIEObject::ValuePrintForm() const { return "<Object: " + ClassName() + ">"; }
 
 TRef<TIEValue> TIEObject::EvaluateIn(TIEContext*) const { return nullptr; }
 
-void TIEObject::AddFreeNotification(TIEValue* value) { fWatchers.push_back(value); }
+void TIEObject::AddFreeNotification(TIEValue* value) {
+    if (!fWatcher) {
+        fWatcher = value;
+        return;
+    }
+    if (!fMore) fMore = std::make_unique<std::vector<TIEValue*>>();
+    fMore->push_back(value);
+}
 
+// The watchers keep their order: a later one moves up into the first place.
 void TIEObject::RemoveFreeNotification(TIEValue* value) {
-    for (size_t i = 0; i < fWatchers.size(); ++i)
-        if (fWatchers[i] == value) {
-            fWatchers.erase(fWatchers.begin() + long(i));
+    if (fWatcher == value) {
+        fWatcher = nullptr;
+        if (fMore && !fMore->empty()) {
+            fWatcher = fMore->front();
+            fMore->erase(fMore->begin());
+        }
+        return;
+    }
+    if (!fMore) return;
+    for (size_t i = 0; i < fMore->size(); ++i)
+        if ((*fMore)[i] == value) {
+            fMore->erase(fMore->begin() + long(i));
             return;
         }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,10 @@ public:
     bool Destroying() const { return fDestroying; }
 
 private:
-    std::vector<TIEValue*> fWatchers;
+    // Most objects have one watcher (the value owning them) or none: the
+    // first is kept in place, later ones in a list of their own.
+    TIEValue* fWatcher = nullptr;
+    std::unique_ptr<std::vector<TIEValue*>> fMore;
     bool fDestroying = false;
 };
 

@@ -76,6 +76,46 @@ TEST_F(PatternTest, OneEntryPerTemplateSlotInTemplateOrder) {
               "No such slot name: \"z\"");
 }
 
+// The tests of all slots share one list: tests added to slots in any
+// order stay with their slot, in the order added, through clearing a slot
+// and copying the pattern.
+TEST_F(PatternTest, TestsStayWithTheirSlotInTheOrderAdded) {
+    TIEPattern p(nullptr, point, 0);
+    auto add = [&](const char* slot, int value) {
+        p.AddTest(slot, std::make_unique<TIEPatternMatchTest>(MakeInteger(value)));
+    };
+    add("y", 1);
+    add("tags", 2);
+    add("y", 3);
+    add("x", 4);
+    add("tags", 5);
+    add("x", 6);
+    auto values = [](const TIEPattern& q, int slot) {
+        std::vector<int> out;
+        for (const auto& t : q.SlotTests(slot)) {
+            out.push_back(t->SlotValue()->AsInteger());
+            EXPECT_EQ(t->SlotName(), q.SlotName(slot));
+            EXPECT_EQ(t->Pattern(), &q);
+        }
+        return out;
+    };
+    EXPECT_EQ(values(p, 0), (std::vector<int>{2, 5}));
+    EXPECT_EQ(values(p, 1), (std::vector<int>{4, 6}));
+    EXPECT_EQ(values(p, 2), (std::vector<int>{1, 3}));
+    EXPECT_EQ(p.TestCount(), 6);
+
+    p.ClearSlotTests(1);
+    EXPECT_TRUE(p.SlotTests(1).empty());
+    add("x", 7);
+    add("tags", 8);
+    EXPECT_EQ(values(p, 0), (std::vector<int>{2, 5, 8}));
+    EXPECT_EQ(values(p, 1), (std::vector<int>{7}));
+    EXPECT_EQ(values(p, 2), (std::vector<int>{1, 3}));
+
+    std::unique_ptr<TIEPattern> copy = p.CloneFor(&engine, nullptr);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(values(*copy, s), values(p, s)) << s;
+}
+
 TEST_F(PatternTest, BindingAndChangeNotification) {
     TIEPattern p(nullptr, point, 0);
     int changes = 0;

@@ -154,6 +154,25 @@ TEST(Value, OwnedObjectsAreFreedOnceAndWatched) {
     EXPECT_EQ(ErrorOf([&] { u->Clone(); }), "Uncloneable value.  Value owned an object of TWidget class type");
 }
 
+// A component watched by several values: each value that lets go stops
+// watching, and the rest still hear of its end.
+TEST(Value, EveryRemainingWatcherHearsOfAComponentsEnd) {
+    auto* w = new TWidget();
+    std::vector<IIEValue> values;
+    for (int i = 0; i < 4; ++i) {
+        values.push_back(IIEValue(new TIEValue()));
+        values.back()->SetAsObject(w);
+    }
+    values[0]->Clear();  // the first watcher leaves
+    values[2]->Clear();  // and one from the middle
+    delete w;
+    for (int i : {1, 3}) EXPECT_EQ(values[size_t(i)]->DType(), TIEType::dtNone) << i;
+    // Values that stopped watching are left as they were.
+    values[0]->SetAsInteger(1);
+    EXPECT_EQ(values[0]->AsInteger(), 1);
+    EXPECT_EQ(TWidget::alive, 0);
+}
+
 TEST(Value, ChangeEventFiresOnSetButNotOnClear) {
     IIEValue v(new TIEValue());
     int changes = 0;
