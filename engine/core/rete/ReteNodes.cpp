@@ -635,14 +635,16 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
 
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
-    TTokenHold own(token->Stored() ? token->Copy() : token);
-    TIEToken* t = own.Get();
-    if (left) {
-        memory.Add(t, fHashed ? LeftKey(*t) : 0u);
-    } else {
-        memory.Add(t, fHashed ? RightKey(*t) : 0u);
-        if (t != token) memory.Remember(*token, t);
+    const uint32_t key = !fHashed ? 0u : left ? LeftKey(*token) : RightKey(*token);
+    if (!token->Stored()) {
+        memory.Add(token, key);  // the caller holds the token meanwhile
+        return token;
     }
+    // Held here until the memory holds it (adding may fail).
+    TTokenHold own(token->Copy());
+    TIEToken* t = own.Get();
+    memory.Add(t, key);
+    if (!left) memory.Remember(*token, t);
     return t;
 }
 
