@@ -987,7 +987,7 @@ TActivation** TPatternMatchTerminalNode::Find(const TIEToken& token) {
     if (fIds.empty()) return nullptr;
     const uint32_t id = token.IdentityHash();
     for (TActivation** p = &fIds[id & (fIds.size() - 1)]; *p; p = &(*p)->fIdNext)
-        if ((*p)->fIdHash == id && (*p)->fToken->SameMatch(token)) return p;
+        if ((*p)->fIdHash == id && ((*p)->fToken.Get() == &token || (*p)->fToken->SameMatch(token))) return p;
     return nullptr;
 }
 
