@@ -296,15 +296,17 @@ int TIEAgenda::InsertPosition(int32_t a, TSearchStrategy strategy) const {
         }
         return hi + 1;
     };
-    const int32_t first = Head()->Rule()->Salience();
-    const int32_t last = Last()->Rule()->Salience();
+    // Each end is read only when needed: the far end of a long agenda is
+    // a cold activation.
+    auto first = [this] { return Head()->Rule()->Salience(); };
+    auto last = [this] { return Last()->Rule()->Salience(); };
     if (strategy == TSearchStrategy::ssDepthFirst) {
-        if (a >= first) return 0;
-        if (a >= last) return search();
+        if (a >= first()) return 0;
+        if (a >= last()) return search();
         return -1;
     }
-    if (a <= last) return -1;
-    if (a > first) return 0;
+    if (a <= last()) return -1;
+    if (a > first()) return 0;
     return search();
 }
 

@@ -696,14 +696,16 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
 
 
 TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
-    TTokenHold own(token->Stored() ? token->Copy() : token);
-    TIEToken* t = own.Get();
-    if (left) {
-        memory.Add(t, fHashed ? LeftKey(*t) : 0u);
-    } else {
-        memory.Add(t, fHashed ? RightKey(*t) : 0u);
-        if (t != token) memory.Remember(*token, t);
+    const uint32_t key = !fHashed ? 0u : left ? LeftKey(*token) : RightKey(*token);
+    if (!token->Stored()) {
+        memory.Add(token, key);  // the caller holds the token meanwhile
+        return token;
     }
+    // Held here until the memory holds it (adding may fail).
+    TTokenHold own(token->Copy());
+    TIEToken* t = own.Get();
+    memory.Add(t, key);
+    if (!left) memory.Remember(*token, t);
     return t;
 }
 
@@ -808,98 +810,113 @@ void TJoinNode::RemoveOutput(TIEToken* c) {
     PassOn(c, TTokenAction::taRemove);
 }
 
+// Each kind of arrival has its own function: the common ones stay small
+// and save only the registers they use.
 void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     fProduced = 0;
-    if (action == TTokenAction::taClear) {
-        if (!fLeft.Empty()) --fRightMemory->Busy;
-        fLeft.Clear();
-        fRight->Clear();
-        PassOn(nullptr, action);
-        return;
-    }
-    if (type == TCallType::ctLeft) {
-        if (action == TTokenAction::taRemove) {
-            TIEToken* s = fLeft.Holds(*token) ? token
-                          : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
-                                            : fLeft.Find(*token);
-            if (!s) return;
-            // Out of the memory first: an error while the removals travel
-            // (an event handler that throws) leaves no stale match here.
-            TTokenHold keep(s);
-            TOutputsDropper drop{s};
-            fLeft.Unfile(s);
-            if (fLeft.Empty()) --fRightMemory->Busy;
-            RemoveOutputs(s, true);
+    if (action != TTokenAction::taClear) {
+        if (type == TCallType::ctLeft) {
+            if (action == TTokenAction::taRemove) LeftRemoved(token);
+            else LeftAdded(token);
             return;
         }
-        TIEToken* s = Store(fLeft, token, true);
-        if (fLeft.Count() == 1) ++fRightMemory->Busy;
-        TTokenHold keep(s);
-        const uint32_t key = StoredKey(*s);
-        if (fNegated) {
-            s->SetBlocker(FindBlocker(*s, key));
-            if (!s->Blocker()) PassExtended(s);
+        if (type == TCallType::ctRight) {
+            if (action == TTokenAction::taRemove) RightRemoved(token);
+            else RightAdded(token);
             return;
         }
-        ForRight(*s, key, [&](TIEToken* r) {
-            PassCombined(s, r);
-            return !fUnique;
-        });
-        if (BackwardPattern && fProduced == 0) RequestMissing(*s);
+        throw EIEException(Format("Invalid Call Type: %s", CallTypeName(type)));
+    }
+    Cleared();
+}
+
+void TJoinNode::Cleared() {
+    if (!fLeft.Empty()) --fRightMemory->Busy;
+    fLeft.Clear();
+    fRight->Clear();
+    PassOn(nullptr, TTokenAction::taClear);
+}
+
+void TJoinNode::LeftRemoved(TIEToken* token) {
+    TIEToken* s = fLeft.Holds(*token) ? token
+                  : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
+                                    : fLeft.Find(*token);
+    if (!s) return;
+    // Out of the memory first: an error while the removals travel (an event
+    // handler that throws) leaves no stale match here.
+    TTokenHold keep(s);
+    TOutputsDropper drop{s};
+    fLeft.Unfile(s);
+    if (fLeft.Empty()) --fRightMemory->Busy;
+    RemoveOutputs(s, true);
+}
+
+void TJoinNode::LeftAdded(TIEToken* token) {
+    TIEToken* s = Store(fLeft, token, true);
+    if (fLeft.Count() == 1) ++fRightMemory->Busy;
+    TTokenHold keep(s);
+    const uint32_t key = StoredKey(*s);
+    if (fNegated) {
+        s->SetBlocker(FindBlocker(*s, key));
+        if (!s->Blocker()) PassExtended(s);
         return;
     }
-    if (type == TCallType::ctRight) {
-        if (action == TTokenAction::taRemove) {
-            TIEToken* r = FindRight(*token);
-            if (!r) return;
-            TTokenHold keep(r);
-            // A shared memory lets the token go once every sharer has seen
-            // the removal (they all get it from their alpha node in turn).
-            const bool last = ++r->NegatedCount >= fRightMemory->Sharers;
-            if (last) r->NegatedCount = 0;
-            if (!fNegated) {
-                if (!last) {
-                    RemoveOutputs(r, false);
-                    return;
-                }
-                TOutputsDropper drop{r};
-                fRight->Unfile(r);
-                RemoveOutputs(r, false);
-                return;
+    ForRight(*s, key, [&](TIEToken* r) {
+        PassCombined(s, r);
+        return !fUnique;
+    });
+    if (BackwardPattern && fProduced == 0) RequestMissing(*s);
+}
+
+void TJoinNode::RightRemoved(TIEToken* token) {
+    TIEToken* r = FindRight(*token);
+    if (!r) return;
+    TTokenHold keep(r);
+    // A shared memory lets the token go once every sharer has seen the
+    // removal (they all get it from their alpha node in turn).
+    const bool last = ++r->NegatedCount >= fRightMemory->Sharers;
+    if (last) r->NegatedCount = 0;
+    if (!fNegated) {
+        if (!last) {
+            RemoveOutputs(r, false);
+            return;
+        }
+        TOutputsDropper drop{r};
+        fRight->Unfile(r);
+        RemoveOutputs(r, false);
+        return;
+    }
+    const uint32_t key = StoredKey(*r);
+    if (last) fRight->Remove(r);
+    // Only the left tokens this one blocked can become free.
+    ForLeftCandidates(*r, key, [&](TIEToken* l) {
+        if (l->Blocker() != r) return true;
+        l->SetBlocker(FindBlocker(*l, StoredKey(*l), r));
+        if (!l->Blocker()) PassExtended(l);
+        return true;
+    });
+}
+
+void TJoinNode::RightAdded(TIEToken* token) {
+    // The sharer that saw the token first has stored it (usually the very token).
+    TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : FindRight(*token);
+    if (!r) r = Store(*fRight, token, false);
+    TTokenHold keep(r);
+    if (fNegated) {
+        // Tokens blocked already stay blocked: no test to run for them.
+        ForLeftCandidates(*r, StoredKey(*r), [&](TIEToken* l) {
+            if (!l->Blocker() && Matches(*l, *r)) {
+                RemoveOutputs(l, true);
+                l->SetBlocker(r);
             }
-            const uint32_t key = StoredKey(*r);
-            if (last) fRight->Remove(r);
-            // Only the left tokens this one blocked can become free.
-            ForLeftCandidates(*r, key, [&](TIEToken* l) {
-                if (l->Blocker() != r) return true;
-                l->SetBlocker(FindBlocker(*l, StoredKey(*l), r));
-                if (!l->Blocker()) PassExtended(l);
-                return true;
-            });
-            return;
-        }
-        // The sharer that saw the token first has stored it (usually the very token).
-        TIEToken* r = fRightMemory->Sharers <= 1 ? nullptr : FindRight(*token);
-        if (!r) r = Store(*fRight, token, false);
-        TTokenHold keep(r);
-        if (fNegated) {
-            // Tokens blocked already stay blocked: no test to run for them.
-            ForLeftCandidates(*r, StoredKey(*r), [&](TIEToken* l) {
-                if (!l->Blocker() && Matches(*l, *r)) {
-                    RemoveOutputs(l, true);
-                    l->SetBlocker(r);
-                }
-                return true;
-            });
-            return;
-        }
-        ForLeft(*r, StoredKey(*r), [&](TIEToken* l) {
-            if (!fUnique || l->NegatedCount == 0) PassCombined(l, r);
             return true;
         });
         return;
     }
-    throw EIEException(Format("Invalid Call Type: %s", CallTypeName(type)));
+    ForLeft(*r, StoredKey(*r), [&](TIEToken* l) {
+        if (!fUnique || l->NegatedCount == 0) PassCombined(l, r);
+        return true;
+    });
 }
 
 // Builds the "need-" fact describing what the backward-chaining pattern
@@ -1031,7 +1048,7 @@ TActivation** TPatternMatchTerminalNode::Find(const TIEToken& token) {
     if (fIds.empty()) return nullptr;
     const uint32_t id = token.IdentityHash();
     for (TActivation** p = &fIds[id & (fIds.size() - 1)]; *p; p = &(*p)->fIdNext)
-        if ((*p)->fIdHash == id && (*p)->fToken->SameMatch(token)) return p;
+        if ((*p)->fIdHash == id && ((*p)->fToken.Get() == &token || (*p)->fToken->SameMatch(token))) return p;
     return nullptr;
 }
 

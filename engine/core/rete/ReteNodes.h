@@ -297,6 +297,12 @@ private:
     void RemoveOutputs(TIEToken* from, bool left);
     void RemoveOutput(TIEToken* output);
     void RequestMissing(const TIEToken& left);
+    // Receive, by the kind of arrival.
+    [[gnu::noinline]] void Cleared();
+    void LeftAdded(TIEToken* token);
+    void LeftRemoved(TIEToken* token);
+    void RightAdded(TIEToken* token);
+    void RightRemoved(TIEToken* token);
 
     bool fNegated;
     TRule* fRule;

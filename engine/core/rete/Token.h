@@ -96,7 +96,11 @@ public:
 
 private:
     friend class TTokenMemory;
-    TIEToken() = default;
+    // Every field set in one place, parent and fact among the first: the
+    // compiler then clears the rest with a few wide stores, not a string
+    // instruction (slow to start for a block this small).
+    TIEToken(TIEToken* parent, TFact* fact, float strength, uint32_t id, uint16_t count) noexcept
+        : fStrength(strength), fIdHash(id), fCount(count), fParent(parent), fFact(fact) {}
     ~TIEToken() = default;
     static void Destroy(TIEToken* t) noexcept;
     void UnlinkRight() noexcept;
@@ -191,11 +195,6 @@ inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
 // list, off the general allocator.
 [[gnu::always_inline]] inline TIEToken* TIEToken::New(TIEToken* parent, TFact* fact, float strength) {
     using token_detail::Mix;
-    auto* t = new (TBlockPool<sizeof(TIEToken)>::Get()) TIEToken();
-    t->fParent = parent;
-    t->fFact = fact;
-    t->fStrength = strength < 0 ? 0.0f : strength;
-    if (parent) parent->AddRef();
     uint64_t id = parent ? parent->fIdHash : 0x51ed270b27bd3c4full;
     if (fact) {
         fact->AddRef();
@@ -204,9 +203,9 @@ inline uint64_t Mix(uint64_t h, uint64_t v) noexcept {
     } else {
         id = Mix(id, 0);
     }
-    t->fIdHash = uint32_t(id);
-    t->fCount = uint16_t(parent ? parent->fCount + 1 : 1);
-    return t;
+    if (parent) parent->AddRef();
+    return new (TBlockPool<sizeof(TIEToken)>::Get())
+        TIEToken(parent, fact, strength < 0 ? 0.0f : strength, uint32_t(id), uint16_t(parent ? parent->fCount + 1 : 1));
 }
 
 namespace token_detail {
