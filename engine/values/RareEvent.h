@@ -42,7 +42,11 @@ public:
     }
 
     explicit operator bool() const noexcept { return fHandler && *fHandler; }
-    R operator()(Args... args) const { return (*fHandler)(std::forward<Args>(args)...); }
+    // Without a handler it throws std::bad_function_call, as std::function does.
+    R operator()(Args... args) const {
+        if (!fHandler) throw std::bad_function_call();
+        return (*fHandler)(std::forward<Args>(args)...);
+    }
 
 private:
     std::unique_ptr<TFunction> fHandler;
