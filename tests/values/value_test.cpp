@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "values/Exceptions.h"
+#include "values/RareEvent.h"
 #include "values/Value.h"
 #include "values/ValueVector.h"
 
@@ -290,4 +291,21 @@ TEST(Value, SharedSymbolsAreOneValueAcrossThreads) {
     for (std::thread& th : threads) th.join();
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[size_t(t)], got[0]);
     EXPECT_EQ(got[0][3]->Text(), "thread-symbol-3");
+}
+
+// A rare event behaves as the std::function it replaces: copies keep their
+// own handler, an empty function clears it, and a call without one throws.
+TEST(Value, RareEventActsAsAFunction) {
+    TRareEvent<int(int)> e;
+    EXPECT_FALSE(e);
+    EXPECT_THROW(e(1), std::bad_function_call);
+    e = [](int x) { return x + 1; };
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e(1), 2);
+    TRareEvent<int(int)> copy = e;
+    e = std::function<int(int)>();
+    EXPECT_FALSE(e);
+    EXPECT_EQ(copy(2), 3);
+    copy = nullptr;
+    EXPECT_THROW(copy(2), std::bad_function_call);
 }
