@@ -691,7 +691,7 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
 }
 
 template <class F>
-void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
+[[gnu::always_inline]] inline void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
     if (fHashed) fRight->ForKey(key, check);
     else fRight->ForAll(check);
@@ -777,7 +777,9 @@ thread_local THeldBuffers tHeldBuffers;
 // when passing on their removal stopped with an error.
 struct TOutputsDropper {
     TIEToken* Token;
-    ~TOutputsDropper() { Token->DropChildren(); }
+    ~TOutputsDropper() {
+        if (Token->FirstChild()) Token->DropChildren();
+    }
 };
 }  // namespace
 
