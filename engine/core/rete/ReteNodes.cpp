@@ -787,14 +787,19 @@ struct TOutputsDropper {
 // first: the order in which the token's partners arrived, which is the
 // order a walk of the other memory would meet them in.
 void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
-    if (left) {
-        // Each removal takes its output off the list: the next is first.
-        while (TIEToken* c = from->FirstChild()) {
-            __builtin_prefetch(c->NextByLeft());
-            RemoveOutput(c);
-        }
+    if (!left) {
+        RemoveRightOutputs(from);
         return;
     }
+    // Each removal takes its output off the list: the next is first.
+    while (TIEToken* c = from->FirstChild()) {
+        __builtin_prefetch(c->NextByLeft());
+        RemoveOutput(c);
+    }
+}
+
+// Kept apart: the left side's loop then saves few registers.
+void TJoinNode::RemoveRightOutputs(TIEToken* from) {
     // A right token lists its outputs newest first, and a shared one also
     // lists the outputs of the other sharers. They are held while the
     // removals travel: an event handler may retract facts meanwhile.
@@ -850,6 +855,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     if (action != TTokenAction::taClear) {
         if (type == TCallType::ctLeft) {
             if (action == TTokenAction::taRemove) LeftRemoved(token);
+            else if (fNegated) NegatedLeftAdded(token);
             else LeftAdded(token);
             return;
         }
@@ -868,6 +874,14 @@ void TJoinNode::Cleared() {
     fLeft.Clear();
     fRight->Clear();
     PassOn(nullptr, TTokenAction::taClear);
+}
+
+void TJoinNode::NegatedLeftAdded(TIEToken* token) {
+    TIEToken* s = Store(fLeft, token, true);
+    if (fLeft.Count() == 1) ++fRightMemory->Busy;
+    TTokenHold keep(s);
+    s->SetBlocker(FindBlocker(*s, StoredKey(*s)));
+    if (!s->Blocker()) PassExtended(s);
 }
 
 void TJoinNode::LeftRemoved(TIEToken* token) {
@@ -889,11 +903,6 @@ void TJoinNode::LeftAdded(TIEToken* token) {
     if (fLeft.Count() == 1) ++fRightMemory->Busy;
     TTokenHold keep(s);
     const uint32_t key = StoredKey(*s);
-    if (fNegated) {
-        s->SetBlocker(FindBlocker(*s, key));
-        if (!s->Blocker()) PassExtended(s);
-        return;
-    }
     ForRight(*s, key, [&](TIEToken* r) {
         PassCombined(s, r);
         return !fUnique;
