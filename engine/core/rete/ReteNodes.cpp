@@ -876,6 +876,10 @@ void TJoinNode::Cleared() {
     PassOn(nullptr, TTokenAction::taClear);
 }
 
+TIEToken* TJoinNode::FindLeft(const TIEToken& token) {
+    return fHashed ? fLeft.FindIn(LeftKey(token), token) : fLeft.Find(token);
+}
+
 void TJoinNode::NegatedLeftAdded(TIEToken* token) {
     TIEToken* s = Store(fLeft, token, true);
     if (fLeft.Count() == 1) ++fRightMemory->Busy;
@@ -885,9 +889,7 @@ void TJoinNode::NegatedLeftAdded(TIEToken* token) {
 }
 
 void TJoinNode::LeftRemoved(TIEToken* token) {
-    TIEToken* s = fLeft.Holds(*token) ? token
-                  : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
-                                    : fLeft.Find(*token);
+    TIEToken* s = fLeft.Holds(*token) ? token : FindLeft(*token);
     if (!s) return;
     // Out of the memory first: an error while the removals travel (an event
     // handler that throws) leaves no stale match here.

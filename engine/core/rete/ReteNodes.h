@@ -313,6 +313,8 @@ private:
     [[gnu::noinline]] void Cleared();
     void LeftAdded(TIEToken* token);
     void NegatedLeftAdded(TIEToken* token);
+    // The stored token with the same facts as one the memory does not hold.
+    [[gnu::noinline]] TIEToken* FindLeft(const TIEToken& token);
     void LeftRemoved(TIEToken* token);
     void RightAdded(TIEToken* token);
     void RightRemoved(TIEToken* token);
