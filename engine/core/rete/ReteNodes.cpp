@@ -591,11 +591,16 @@ uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
         TIEToken* p = t.Parent();
         // (The count check keeps a token that does not extend a parent as
         // expected on the general path.)
-        if (p && p->Count() > fKey.front().Left.TokenIndex && fParentKeys->Holds(*p)) {
-            if (const uint32_t kept = TTokenMemory::SpareKey(*p)) return kept;
-            const uint32_t h = KeyOfFacts(*p);
-            TTokenMemory::SetSpareKey(*p, h);
-            return h;
+        if (p && p->Count() > fKeyTop && fParentKeys->Holds(*p)) {
+            if (fPrefixParts == 0) {
+                // The parent's own field keeps this join's key.
+                if (const uint32_t kept = TTokenMemory::SpareKey(*p)) return kept;
+                const uint32_t h = KeyOfFacts(*p);
+                TTokenMemory::SetSpareKey(*p, h);
+                return h;
+            }
+            // The parent is filed under the input's key, the start of ours.
+            return MixParts(*p, TTokenMemory::KeyOf(*p), fPrefixParts);
         }
     }
     return KeyOfFacts(t);
@@ -603,14 +608,55 @@ uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
 
 void TJoinNode::KeyFromParent(TJoinNode& input, int count) {
     fParentKeys = nullptr;
-    if (!fHashed || Nested || input.Nested || input.fHashed || input.fKeysLent) return;
-    for (const TKeyPart& k : fKey)
-        if (k.Left.TokenIndex >= count - 1) return;
-    input.fKeysLent = true;
+    fPrefixParts = 0;
+    fKeyTop = -1;
+    for (const TKeyPart& k : fKey) fKeyTop = std::max(fKeyTop, k.Left.TokenIndex);
+    if (!fHashed || Nested || input.Nested || fKeyTop >= count - 1) return;
+    if (!input.fHashed) {
+        if (input.fKeysLent) return;
+        input.fKeysLent = true;
+        fParentKeys = &input.fLeft;
+        return;
+    }
+    // A keyed input: when its key reads some of the same slots of the same
+    // facts, those parts go first, in its order, and hash on from the key
+    // the parent is filed under.
+    std::vector<TKeyPart> ordered;
+    std::vector<bool> taken(fKey.size(), false);
+    for (const TKeyPart& in : input.fKey) {
+        size_t i = 0;
+        for (; i < fKey.size(); ++i)
+            if (!taken[i] && fKey[i].Left.TokenIndex == in.Left.TokenIndex && fKey[i].Left.Sub == in.Left.Sub &&
+                fKey[i].Left.Slot.Name() == in.Left.Slot.Name())
+                break;
+        if (i == fKey.size()) return;
+        taken[i] = true;
+        ordered.push_back(fKey[i]);
+    }
+    for (size_t i = 0; i < fKey.size(); ++i)
+        if (!taken[i]) ordered.push_back(fKey[i]);
+    fKey = std::move(ordered);
+    fPrefixParts = input.fKey.size();
     fParentKeys = &input.fLeft;
 }
 
+// The parts from `from` on, hashed on from `h`; each run of parts in
+// falling position order is read in one walk down the token.
+uint32_t TJoinNode::MixParts(const TIEToken& t, uint32_t h, size_t from) const {
+    TFactCursor cursor(t);
+    int last = t.Count();
+    for (size_t i = from; i < fKey.size(); ++i) {
+        const TKeyPart& k = fKey[i];
+        if (k.Left.TokenIndex > last) cursor = TFactCursor(t);
+        last = k.Left.TokenIndex;
+        const TFact* f = cursor.At(k.Left.TokenIndex);
+        h = KeyMix(h, f ? ElementOf(k.Left.Slot.Read(*f), k.Left.Sub) : nullptr);
+    }
+    return h;
+}
+
 uint32_t TJoinNode::KeyOfFacts(const TIEToken& t) const {
+    if (fPrefixParts) return MixParts(t, 0x811c9dc5u, 0);
     uint32_t h = 0x811c9dc5u;
     TFactCursor cursor(t);
     for (const TKeyPart& k : fKey) {
