@@ -30,6 +30,9 @@ public:
 
     // nullptr when the test has another form.
     static std::unique_ptr<TFastCompare> From(const TIESlotTest& test);
+    // One compiled form for tests that must all pass, run in order: the
+    // longest leading run of them that compiles (`count` says how many).
+    static std::unique_ptr<TFastCompare> FromAll(const std::vector<const TIESlotTest*>& tests, size_t& count);
 
     // `left` is the token, `right` the fact right after it (nullptr: none).
     TAnswer Test(const TIEToken& left, const TFact* right);
@@ -39,37 +42,72 @@ private:
     struct TOperand {
         // A constant: the call's own argument value.
         const TIEValue* Constant = nullptr;
-        // A variable: the position of its fact among the token's and the
-        // right fact's, and the slot (and multifield element) it reads.
-        int32_t FactIndex = 0;
+        // A variable: its fact (an index into fPositions) and the slot (and
+        // multifield element) it reads.
+        int32_t Place = 0;
         int32_t Sub = -1;
         TSlotRef Slot;
     };
+    // The test as written, while it is compiled.
     struct TNode {
         TKind Kind = TKind::Gt;
-        TFunctionCall* Call = nullptr;  // owned by the test's value
+        TFunctionCall* Call = nullptr;
+        bool Address = false;
+        std::vector<TOperand> Operands;  // Place holds the fact's position here
+        std::vector<TNode> Children;
+    };
+    // The compiled test is a flat list of steps run from the first, each
+    // naming the step that follows on a pass and on a fail (kPass, kFail:
+    // the test's answer). and, or and not become jumps: a child of and
+    // fails to the and's own fail target, passes to its next sibling; a
+    // not swaps its child's targets. An and, or or not keeps a step of its
+    // own, placed before its children, that only checks its call's binding
+    // (the step runs whenever the tree walk would have reached the call).
+    static constexpr int32_t kPass = -1;
+    static constexpr int32_t kFail = -2;
+    struct TStep {
+        TKind Kind = TKind::Gt;
         // The function the call was last seen bound to, and whether it is
         // the built-in of Kind (a call binds its function when first run).
-        const TIEUserFunction* Seen = nullptr;
         bool BuiltIn = false;
         // A type predicate's operand is the fact address (`?f <- `) of the
-        // fact at its FactIndex: the general evaluation makes a fact id.
+        // fact at its place: the general evaluation makes a fact id.
         bool Address = false;
-        std::vector<TOperand> Operands;  // comparisons, eq, neq
-        std::vector<TNode> Children;     // and, or, not
+        uint16_t OperandCount = 0;
+        int32_t FirstOperand = 0;
+        int32_t OnPass = kPass;
+        int32_t OnFail = kFail;
+        TFunctionCall* Call = nullptr;  // owned by the test's value
+        const TIEUserFunction* Seen = nullptr;
     };
+
     TFastCompare() = default;
     static bool Compile(TFunctionCall* call, TNode& out);
     static bool ReadOperand(const TIEValue* arg, TOperand& out, bool* address);
     static bool KindOf(const TIEUserFunction* fn, TKind& kind);
+    static int32_t Size(const TNode& node);
+    static void Collect(const TNode& node, std::vector<int32_t>& positions);
+    void Layout(TNode& node, int32_t onPass, int32_t onFail);
+    static void Rebind(TStep& step);
     // The operand's value; nullptr when its fact or slot is missing.
-    static const TIEValue* Read(const TOperand& op, const TIEToken& left, const TFact* right);
-    static TAnswer Eval(TNode& node, const TIEToken& left, const TFact* right);
-    static TAnswer Compare(const TNode& node, const TIEToken& left, const TFact* right);
-    static TAnswer TestType(const TNode& node, const TIEToken& left, const TFact* right);
+    static const TIEValue* Read(const TOperand& op, const TFact* const* facts);
+    TAnswer Compare(const TStep& step, const TFact* const* facts) const;
+    TAnswer TestType(const TStep& step, const TFact* const* facts) const;
+    void Plan(int32_t count);
+    void Find(const TIEToken& left, const TFact* right, const TFact** found);
 
-    TNode fRoot;
-    bool fPassOnTrue = true;  // sttEquals: passes when the call answers TRUE
+    std::vector<TStep> fSteps;
+    std::vector<TOperand> fOperands;
+    // The fact positions the operands read (the places), newest first, and
+    // room for the facts found there during one test when they are many.
+    std::vector<int32_t> fPositions;
+    std::vector<const TFact*> fFound;
+    // How each place is reached from the one before in a token of fCount
+    // facts: that many links down, or kRight (the right fact) or kNone.
+    static constexpr int32_t kRight = -1;
+    static constexpr int32_t kNone = -2;
+    std::vector<int32_t> fHops;
+    int32_t fCount = -1;
 };
 
 }  // namespace ie

@@ -547,6 +547,7 @@ void TJoinNode::Setup(int hashKey) {
     // the equalities for nearly every pair visited, so a pair that fails
     // mostly fails an inequality.
     for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
+    CompileCalls();
     std::stable_sort(fTestParts.begin(), fTestParts.end(), [](const TTestPart& a, const TTestPart& b) {
         if (a.Left.TokenIndex != b.Left.TokenIndex) return a.Left.TokenIndex > b.Left.TokenIndex;
         return !a.Equal && b.Equal;
@@ -612,6 +613,7 @@ bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
 void TJoinNode::AdoptTests(TTestNode& test) {
     for (const auto& t : test.fTests) fAdopted.push_back(t.get());
     for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
+    CompileCalls();
     fHasCalls = fHasCalls || !fAdopted.empty();
     test.fCheckedUpstream = true;
 }
@@ -630,8 +632,27 @@ bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
     return true;
 }
 
+void TJoinNode::CompileCalls() {
+    std::vector<const TIESlotTest*> tests;
+    for (const TCallTest& c : fCallTests) tests.push_back(c.Test);
+    fLeading = TFastCompare::FromAll(tests, fLeadingCalls);
+}
+
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     if (!JoinTestsPass(left, right)) return false;
+    size_t first = 0;
+    if (fLeading) {
+        const auto r = fLeading->Test(left, right);
+        if (r == TFastCompare::TAnswer::Fail) return false;
+        if (r == TFastCompare::TAnswer::Pass) {
+            if (fLeadingCalls == fCallTests.size()) return true;
+            first = fLeadingCalls;
+        }
+    }
+    return CallsPassSlow(left, right, first);
+}
+
+bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) {
     // The context is set only for a test that needs the general path.
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();
@@ -639,7 +660,7 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     bool set = false;
     bool ok = true;
     try {
-        for (size_t i = 0; i < fCallTests.size() && ok; ++i) {
+        for (size_t i = first; i < fCallTests.size() && ok; ++i) {
             TCallTest& c = fCallTests[i];
             const auto fast = c.Fast ? c.Fast->Test(left, right) : TFastCompare::TAnswer::Unknown;
             if (fast != TFastCompare::TAnswer::Unknown) {
