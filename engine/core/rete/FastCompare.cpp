@@ -120,6 +120,10 @@ void TFastCompare::Layout(TNode& node, int32_t onPass, int32_t onFail) {
     step.Kind = node.Kind;
     step.Call = node.Call;
     step.Address = node.Address;
+    if (node.Kind == TKind::Join) {
+        step.Equal = node.Address;
+        step.Address = false;
+    }
     step.FirstOperand = int32_t(fOperands.size());
     step.OperandCount = uint16_t(node.Operands.size());
     for (TOperand& op : node.Operands) {
@@ -157,7 +161,7 @@ void TFastCompare::Collect(const TNode& node, std::vector<int32_t>& positions) {
 
 std::unique_ptr<TFastCompare> TFastCompare::From(const TIESlotTest& test) {
     size_t count = 0;
-    return FromAll({&test}, count);
+    return FromAll({}, {&test}, count);
 }
 
 namespace {
@@ -168,7 +172,8 @@ TFunctionCall* CallOf(const TIESlotTest* test) {
 }
 }  // namespace
 
-std::unique_ptr<TFastCompare> TFastCompare::FromAll(const std::vector<const TIESlotTest*>& tests, size_t& count) {
+std::unique_ptr<TFastCompare> TFastCompare::FromAll(const std::vector<TJoinPart>& joins,
+                                                    const std::vector<const TIESlotTest*>& tests, size_t& count) {
     std::vector<TNode> roots;
     for (const TIESlotTest* t : tests) {
         TNode& root = roots.emplace_back();
@@ -180,7 +185,24 @@ std::unique_ptr<TFastCompare> TFastCompare::FromAll(const std::vector<const TIES
     count = roots.size();
     if (roots.empty()) return nullptr;
     std::unique_ptr<TFastCompare> fast(new TFastCompare());
-    int32_t size = 0;
+    // Join tests first: a left operand and a right one each.
+    std::vector<TNode> parts;
+    for (const TJoinPart& j : joins) {
+        TNode& part = parts.emplace_back();
+        part.Kind = TKind::Join;
+        part.Address = j.Equal;  // laid out as the step's Equal
+        part.Operands.resize(2);
+        part.Operands[0].Place = j.LeftPosition;
+        part.Operands[0].Sub = j.LeftSub < 0 ? -1 : j.LeftSub;
+        part.Operands[0].Slot = *j.Left;
+        part.Operands[1].Place = kRightPosition;
+        part.Operands[1].Sub = j.RightSub < 0 ? -1 : j.RightSub;
+        part.Operands[1].Slot = *j.Right;
+        fast->fJoinDeepest = std::max(fast->fJoinDeepest, j.LeftPosition);
+        fast->fPositions.push_back(j.LeftPosition);
+        fast->fPositions.push_back(kRightPosition);
+    }
+    int32_t size = int32_t(parts.size());
     for (const TNode& root : roots) {
         Collect(root, fast->fPositions);
         size += Size(root);
@@ -189,6 +211,7 @@ std::unique_ptr<TFastCompare> TFastCompare::FromAll(const std::vector<const TIES
     fast->fPositions.erase(std::unique(fast->fPositions.begin(), fast->fPositions.end()), fast->fPositions.end());
     fast->fFound.resize(fast->fPositions.size());
     fast->fSteps.reserve(size_t(size));
+    for (TNode& part : parts) fast->Layout(part, int32_t(fast->fSteps.size()) + 1, kFail);
     // Each test passes on to the next; a `~:` test passes when its call
     // answers FALSE.
     for (size_t i = 0; i < roots.size(); ++i) {
@@ -224,12 +247,14 @@ bool TFastCompare::KindOf(const TIEUserFunction* fn, TKind& kind) {
 // right fact, none, or that many links down from the place before.
 void TFastCompare::Plan(int32_t count) {
     fCount = count;
+    // A join test reading past the token's facts goes the usual way.
+    fPlanned = fJoinDeepest < count;
     fHops.resize(fPositions.size());
     int32_t at = count - 1;  // the position of the link the walk stands on
     for (size_t i = 0; i < fPositions.size(); ++i) {
         const int32_t position = fPositions[i];
         if (position >= count) {
-            fHops[i] = position == count ? kRight : kNone;
+            fHops[i] = position == count || position == kRightPosition ? kRight : kNone;
             continue;
         }
         fHops[i] = at - position;
@@ -331,17 +356,19 @@ TFastCompare::TAnswer TFastCompare::TestType(const TStep& step, const TFact* con
         }
     }
     if (step.Kind != TKind::Type) return TAnswer::Unknown;
-    return FromBool(static_cast<const TVerifyTypePFunction*>(step.Seen)->ValueTypes().Contains(kind));
+    return FromBool(static_cast<const TVerifyTypePFunction*>(step.BuiltIn)->ValueTypes().Contains(kind));
 }
 
 // Until the call has run once through the general path it has no
 // function, and a redefined name may bind another one: both go the general
 // way.
-void TFastCompare::Rebind(TStep& step) {
+bool TFastCompare::Rebind(TStep& step) {
     const TIEUserFunction* fn = step.Call->Function().Get();
+    if (fn == step.Seen) return false;  // known, and not the built-in
     step.Seen = fn;
     TKind kind;
-    step.BuiltIn = fn && KindOf(fn, kind) && kind == step.Kind;
+    step.BuiltIn = fn && KindOf(fn, kind) && kind == step.Kind ? fn : kNotBuiltIn;
+    return step.BuiltIn == fn;
 }
 
 TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* right) {
@@ -349,13 +376,26 @@ TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* righ
     const TFact* local[8];
     const TFact** facts = fPositions.size() <= 8 ? local : fFound.data();
     Find(left, right, facts);
+    if (!fPlanned) [[unlikely]]
+        return TAnswer::Unknown;
     int32_t at = 0;
     do {
         TStep& step = fSteps[size_t(at)];
-        if (step.Call->Function().Get() != step.Seen) [[unlikely]]
-            Rebind(step);
-        if (!step.BuiltIn) return TAnswer::Unknown;
         TAnswer r;
+        if (step.Kind == TKind::Join) {
+            // As the join's own pair loop: a missing left fact passes.
+            const TOperand* ops = fOperands.data() + step.FirstOperand;
+            if (facts[ops[0].Place]) {
+                const TIEValue* a = Read(ops[1], facts);
+                const TIEValue* b = Read(ops[0], facts);
+                r = FromBool(SameValueFast(a, b) == step.Equal);
+            } else {
+                r = TAnswer::Pass;
+            }
+            at = r == TAnswer::Pass ? step.OnPass : step.OnFail;
+            continue;
+        }
+        if (step.Call->Function().Get() != step.BuiltIn && !Rebind(step)) return TAnswer::Unknown;
         switch (step.Kind) {
         case TKind::And:
         case TKind::Or:

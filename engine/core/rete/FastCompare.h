@@ -30,15 +30,29 @@ public:
 
     // nullptr when the test has another form.
     static std::unique_ptr<TFastCompare> From(const TIESlotTest& test);
-    // One compiled form for tests that must all pass, run in order: the
-    // longest leading run of them that compiles (`count` says how many).
-    static std::unique_ptr<TFastCompare> FromAll(const std::vector<const TIESlotTest*>& tests, size_t& count);
+    // A join test: the value of the right fact's slot (and element) equal,
+    // or not, to that of the fact at `LeftPosition`. A missing left fact
+    // passes; a missing right fact or slot reads as no value.
+    struct TJoinPart {
+        const TSlotRef* Left = nullptr;
+        int32_t LeftSub = -1;
+        int32_t LeftPosition = 0;
+        const TSlotRef* Right = nullptr;
+        int32_t RightSub = -1;
+        bool Equal = true;
+    };
+    // One compiled form for a join's tests, run in order: the join tests,
+    // then the longest leading run of the call tests that compiles (`count`
+    // says how many; nullptr when none does). Unknown from it says nothing
+    // about the join tests: the caller runs them again the usual way.
+    static std::unique_ptr<TFastCompare> FromAll(const std::vector<TJoinPart>& joins,
+                                                 const std::vector<const TIESlotTest*>& tests, size_t& count);
 
     // `left` is the token, `right` the fact right after it (nullptr: none).
     TAnswer Test(const TIEToken& left, const TFact* right);
 
 private:
-    enum class TKind : uint8_t { Gt, GtOrEq, Lt, LtOrEq, NumEq, NumNotEq, Eq, Neq, Type, Even, Odd, And, Or, Not };
+    enum class TKind : uint8_t { Gt, GtOrEq, Lt, LtOrEq, NumEq, NumNotEq, Eq, Neq, Type, Even, Odd, And, Or, Not, Join };
     struct TOperand {
         // A constant: the call's own argument value.
         const TIEValue* Constant = nullptr;
@@ -67,9 +81,8 @@ private:
     static constexpr int32_t kFail = -2;
     struct TStep {
         TKind Kind = TKind::Gt;
-        // The function the call was last seen bound to, and whether it is
-        // the built-in of Kind (a call binds its function when first run).
-        bool BuiltIn = false;
+        // A join test: passes on equal values (else on different ones).
+        bool Equal = true;
         // A type predicate's operand is the fact address (`?f <- `) of the
         // fact at its place: the general evaluation makes a fact id.
         bool Address = false;
@@ -77,9 +90,14 @@ private:
         int32_t FirstOperand = 0;
         int32_t OnPass = kPass;
         int32_t OnFail = kFail;
-        TFunctionCall* Call = nullptr;  // owned by the test's value
+        TFunctionCall* Call = nullptr;  // owned by the test's value (a join test: none)
+        // The function the call was last seen bound to, and the same when
+        // it is the built-in of Kind (a call binds its function when first
+        // run); kNotBuiltIn when it is not.
         const TIEUserFunction* Seen = nullptr;
+        const TIEUserFunction* BuiltIn = kNotBuiltIn;
     };
+    static inline const TIEUserFunction* const kNotBuiltIn = reinterpret_cast<const TIEUserFunction*>(alignof(void*));
 
     TFastCompare() = default;
     static bool Compile(TFunctionCall* call, TNode& out);
@@ -88,7 +106,8 @@ private:
     static int32_t Size(const TNode& node);
     static void Collect(const TNode& node, std::vector<int32_t>& positions);
     void Layout(TNode& node, int32_t onPass, int32_t onFail);
-    static void Rebind(TStep& step);
+    // False when the call is not (or no longer) bound to its built-in.
+    static bool Rebind(TStep& step);
     // The operand's value; nullptr when its fact or slot is missing.
     static const TIEValue* Read(const TOperand& op, const TFact* const* facts);
     TAnswer Compare(const TStep& step, const TFact* const* facts) const;
@@ -108,6 +127,11 @@ private:
     static constexpr int32_t kNone = -2;
     std::vector<int32_t> fHops;
     int32_t fCount = -1;
+    // The right fact's own place (a join test reads it whatever the count),
+    // and the oldest fact a join test reads: a token must hold it.
+    static constexpr int32_t kRightPosition = INT32_MAX;
+    int32_t fJoinDeepest = -1;
+    bool fPlanned = false;
 };
 
 }  // namespace ie

@@ -547,13 +547,13 @@ void TJoinNode::Setup(int hashKey) {
     // the equalities for nearly every pair visited, so a pair that fails
     // mostly fails an inequality.
     for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
-    CompileCalls();
     std::stable_sort(fTestParts.begin(), fTestParts.end(), [](const TTestPart& a, const TTestPart& b) {
         if (a.Left.TokenIndex != b.Left.TokenIndex) return a.Left.TokenIndex > b.Left.TokenIndex;
         return !a.Equal && b.Equal;
     });
     std::stable_sort(fKey.begin(), fKey.end(),
                      [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
+    CompileCalls();
     fHashed = !fKey.empty();
     // A left token is mostly removed by the very token the memory holds;
     // the others are looked up in their key list, so no identity filing.
@@ -633,23 +633,24 @@ bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
 }
 
 void TJoinNode::CompileCalls() {
+    std::vector<TFastCompare::TJoinPart> joins;
+    for (const TTestPart& p : fTestParts)
+        joins.push_back({&p.Left.Slot, p.Left.Sub, p.Left.TokenIndex, &p.Right.Slot, p.Right.Sub, p.Equal});
     std::vector<const TIESlotTest*> tests;
     for (const TCallTest& c : fCallTests) tests.push_back(c.Test);
-    fLeading = TFastCompare::FromAll(tests, fLeadingCalls);
+    fLeading = TFastCompare::FromAll(joins, tests, fLeadingCalls);
 }
 
+// The join tests and the leading call tests answered by one compiled form
+// where it can; else the join tests as usual, then each call test.
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
-    if (!JoinTestsPass(left, right)) return false;
-    size_t first = 0;
     if (fLeading) {
         const auto r = fLeading->Test(left, right);
         if (r == TFastCompare::TAnswer::Fail) return false;
-        if (r == TFastCompare::TAnswer::Pass) {
-            if (fLeadingCalls == fCallTests.size()) return true;
-            first = fLeadingCalls;
-        }
+        if (r == TFastCompare::TAnswer::Pass)
+            return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
     }
-    return CallsPassSlow(left, right, first);
+    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
 }
 
 bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) {
