@@ -106,24 +106,46 @@ bool TFastCompare::Compile(TFunctionCall* call, TNode& out) {
     return true;
 }
 
+// The steps of a node: one per predicate (and, or and not have none).
 int32_t TFastCompare::Size(const TNode& node) {
-    int32_t n = 1;
+    if (node.Children.empty()) return 1;
+    int32_t n = 0;
     for (const TNode& c : node.Children) n += Size(c);
     return n;
 }
 
-// Appends the steps of `node` and its children, in the order the calls
-// are reached; `onPass` and `onFail` are where the node's answer leads.
-void TFastCompare::Layout(TNode& node, int32_t onPass, int32_t onFail) {
-    const auto at = int32_t(fSteps.size());
+// Appends the steps of `node`, in the order the calls are reached;
+// `onPass` and `onFail` are where its answer leads. `checks` are the and,
+// or and not calls entered together with this node: its first step checks
+// their binding too.
+void TFastCompare::Layout(TNode& node, int32_t onPass, int32_t onFail, std::vector<TBinding>& checks) {
+    if (!node.Children.empty()) {
+        checks.push_back({node.Call, nullptr, kNotBuiltIn, node.Kind});
+        if (node.Kind == TKind::Not) {
+            Layout(node.Children[0], onFail, onPass, checks);
+            return;
+        }
+        int32_t next = int32_t(fSteps.size());
+        for (size_t i = 0; i < node.Children.size(); ++i) {
+            TNode& c = node.Children[i];
+            next += Size(c);
+            const bool last = i + 1 == node.Children.size();
+            // and: a pass leads to the next child; or: a fail does.
+            if (node.Kind == TKind::And) Layout(c, last ? onPass : next, onFail, checks);
+            else Layout(c, onPass, last ? onFail : next, checks);
+        }
+        return;
+    }
     TStep& step = fSteps.emplace_back();
     step.Kind = node.Kind;
-    step.Call = node.Call;
+    step.Own = {node.Call, nullptr, kNotBuiltIn, node.Kind};
     step.Address = node.Address;
     if (node.Kind == TKind::Join) {
         step.Equal = node.Address;
         step.Address = false;
     }
+    step.OnPass = onPass;
+    step.OnFail = onFail;
     step.FirstOperand = int32_t(fOperands.size());
     step.OperandCount = uint16_t(node.Operands.size());
     for (TOperand& op : node.Operands) {
@@ -132,25 +154,10 @@ void TFastCompare::Layout(TNode& node, int32_t onPass, int32_t onFail) {
             op.Place = int32_t(std::find(fPositions.begin(), fPositions.end(), op.Place) - fPositions.begin());
         fOperands.push_back(std::move(op));
     }
-    if (node.Children.empty()) {
-        step.OnPass = onPass;
-        step.OnFail = onFail;
-        return;
-    }
-    // The check of an and, or or not leads on to its first child either way.
-    step.OnPass = step.OnFail = at + 1;
-    if (node.Kind == TKind::Not) {
-        Layout(node.Children[0], onFail, onPass);
-        return;
-    }
-    int32_t next = at + 1;
-    for (size_t i = 0; i < node.Children.size(); ++i) {
-        TNode& c = node.Children[i];
-        next += Size(c);
-        const bool last = i + 1 == node.Children.size();
-        if (node.Kind == TKind::And) Layout(c, last ? onPass : next, onFail);
-        else Layout(c, onPass, last ? onFail : next);
-    }
+    step.FirstCheck = int32_t(fChecks.size());
+    step.CheckCount = uint16_t(checks.size());
+    fChecks.insert(fChecks.end(), checks.begin(), checks.end());
+    checks.clear();
 }
 
 void TFastCompare::Collect(const TNode& node, std::vector<int32_t>& positions) {
@@ -211,15 +218,16 @@ std::unique_ptr<TFastCompare> TFastCompare::FromAll(const std::vector<TJoinPart>
     fast->fPositions.erase(std::unique(fast->fPositions.begin(), fast->fPositions.end()), fast->fPositions.end());
     fast->fFound.resize(fast->fPositions.size());
     fast->fSteps.reserve(size_t(size));
-    for (TNode& part : parts) fast->Layout(part, int32_t(fast->fSteps.size()) + 1, kFail);
+    std::vector<TBinding> checks;
+    for (TNode& part : parts) fast->Layout(part, int32_t(fast->fSteps.size()) + 1, kFail, checks);
     // Each test passes on to the next; a `~:` test passes when its call
     // answers FALSE.
     for (size_t i = 0; i < roots.size(); ++i) {
         const int32_t next = i + 1 == roots.size() ? kPass : int32_t(fast->fSteps.size()) + Size(roots[i]);
         if (static_cast<const TIEPatternMatchTest*>(tests[i])->SlotTestType() == TSlotTestType::sttEquals)
-            fast->Layout(roots[i], next, kFail);
+            fast->Layout(roots[i], next, kFail, checks);
         else
-            fast->Layout(roots[i], kFail, next);
+            fast->Layout(roots[i], kFail, next, checks);
     }
     return fast;
 }
@@ -356,19 +364,23 @@ TFastCompare::TAnswer TFastCompare::TestType(const TStep& step, const TFact* con
         }
     }
     if (step.Kind != TKind::Type) return TAnswer::Unknown;
-    return FromBool(static_cast<const TVerifyTypePFunction*>(step.BuiltIn)->ValueTypes().Contains(kind));
+    return FromBool(static_cast<const TVerifyTypePFunction*>(step.Own.BuiltIn)->ValueTypes().Contains(kind));
 }
 
 // Until the call has run once through the general path it has no
 // function, and a redefined name may bind another one: both go the general
 // way.
-bool TFastCompare::Rebind(TStep& step) {
-    const TIEUserFunction* fn = step.Call->Function().Get();
-    if (fn == step.Seen) return false;  // known, and not the built-in
-    step.Seen = fn;
+bool TFastCompare::Rebind(TBinding& b) {
+    const TIEUserFunction* fn = b.Call->Function().Get();
+    if (fn == b.Seen) return false;  // known, and not the built-in
+    b.Seen = fn;
     TKind kind;
-    step.BuiltIn = fn && KindOf(fn, kind) && kind == step.Kind ? fn : kNotBuiltIn;
-    return step.BuiltIn == fn;
+    b.BuiltIn = fn && KindOf(fn, kind) && kind == b.Kind ? fn : kNotBuiltIn;
+    return b.BuiltIn == fn;
+}
+
+[[gnu::always_inline]] inline bool TFastCompare::Bound(TBinding& b) {
+    return b.Call->Function().Get() == b.BuiltIn || Rebind(b);
 }
 
 TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* right) {
@@ -395,11 +407,13 @@ TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* righ
             at = r == TAnswer::Pass ? step.OnPass : step.OnFail;
             continue;
         }
-        if (step.Call->Function().Get() != step.BuiltIn && !Rebind(step)) return TAnswer::Unknown;
+        if (step.CheckCount) [[unlikely]] {
+            TBinding* checks = fChecks.data() + step.FirstCheck;
+            for (uint16_t i = 0; i < step.CheckCount; ++i)
+                if (!Bound(checks[i])) return TAnswer::Unknown;
+        }
+        if (!Bound(step.Own)) return TAnswer::Unknown;
         switch (step.Kind) {
-        case TKind::And:
-        case TKind::Or:
-        case TKind::Not: r = TAnswer::Pass; break;
         case TKind::Type:
         case TKind::Even:
         case TKind::Odd: r = TestType(step, facts); break;

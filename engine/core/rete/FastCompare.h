@@ -70,15 +70,25 @@ private:
         std::vector<TOperand> Operands;  // Place holds the fact's position here
         std::vector<TNode> Children;
     };
-    // The compiled test is a flat list of steps run from the first, each
-    // naming the step that follows on a pass and on a fail (kPass, kFail:
-    // the test's answer). and, or and not become jumps: a child of and
-    // fails to the and's own fail target, passes to its next sibling; a
-    // not swaps its child's targets. An and, or or not keeps a step of its
-    // own, placed before its children, that only checks its call's binding
-    // (the step runs whenever the tree walk would have reached the call).
+    // The compiled test is a flat list of steps run from the first, one per
+    // predicate, each naming the step that follows on a pass and on a fail
+    // (kPass, kFail: the test's answer). and, or and not become jumps: a
+    // child of and fails to the and's own fail target and passes to its next
+    // sibling; a not swaps its child's targets. The first step of an and,
+    // or or not (where every walk into it starts) also checks that call's
+    // binding, as the tree's evaluation would on reaching it.
     static constexpr int32_t kPass = -1;
     static constexpr int32_t kFail = -2;
+    static inline const TIEUserFunction* const kNotBuiltIn = reinterpret_cast<const TIEUserFunction*>(alignof(void*));
+    // A call's binding: the function the call was last seen bound to, and
+    // the same when it is the built-in of Kind (a call binds its function
+    // when first run); kNotBuiltIn when it is not.
+    struct TBinding {
+        TFunctionCall* Call = nullptr;  // owned by the test's value
+        const TIEUserFunction* Seen = nullptr;
+        const TIEUserFunction* BuiltIn = kNotBuiltIn;
+        TKind Kind = TKind::Gt;
+    };
     struct TStep {
         TKind Kind = TKind::Gt;
         // A join test: passes on equal values (else on different ones).
@@ -87,27 +97,25 @@ private:
         // fact at its place: the general evaluation makes a fact id.
         bool Address = false;
         uint16_t OperandCount = 0;
+        // The and, or and not calls entered here (in fChecks).
+        uint16_t CheckCount = 0;
+        int32_t FirstCheck = 0;
         int32_t FirstOperand = 0;
         int32_t OnPass = kPass;
         int32_t OnFail = kFail;
-        TFunctionCall* Call = nullptr;  // owned by the test's value (a join test: none)
-        // The function the call was last seen bound to, and the same when
-        // it is the built-in of Kind (a call binds its function when first
-        // run); kNotBuiltIn when it is not.
-        const TIEUserFunction* Seen = nullptr;
-        const TIEUserFunction* BuiltIn = kNotBuiltIn;
+        TBinding Own;  // a join test: no call
     };
-    static inline const TIEUserFunction* const kNotBuiltIn = reinterpret_cast<const TIEUserFunction*>(alignof(void*));
 
     TFastCompare() = default;
     static bool Compile(TFunctionCall* call, TNode& out);
     static bool ReadOperand(const TIEValue* arg, TOperand& out, bool* address);
     static bool KindOf(const TIEUserFunction* fn, TKind& kind);
     static int32_t Size(const TNode& node);
+    void Layout(TNode& node, int32_t onPass, int32_t onFail, std::vector<TBinding>& checks);
     static void Collect(const TNode& node, std::vector<int32_t>& positions);
-    void Layout(TNode& node, int32_t onPass, int32_t onFail);
-    // False when the call is not (or no longer) bound to its built-in.
-    static bool Rebind(TStep& step);
+    // Whether the call is (still) bound to its built-in.
+    static bool Bound(TBinding& b);
+    static bool Rebind(TBinding& b);
     // The operand's value; nullptr when its fact or slot is missing.
     static const TIEValue* Read(const TOperand& op, const TFact* const* facts);
     TAnswer Compare(const TStep& step, const TFact* const* facts) const;
@@ -116,6 +124,7 @@ private:
     void Find(const TIEToken& left, const TFact* right, const TFact** found);
 
     std::vector<TStep> fSteps;
+    std::vector<TBinding> fChecks;
     std::vector<TOperand> fOperands;
     // The fact positions the operands read (the places), newest first, and
     // room for the facts found there during one test when they are many.
