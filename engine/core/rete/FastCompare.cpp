@@ -307,6 +307,11 @@ void TFastCompare::Plan(int32_t count) {
     if (step.Kind == TKind::Eq || step.Kind == TKind::Neq) {
         // As the functions do: stop at the first argument that decides.
         const bool eq = step.Kind == TKind::Eq;
+        if (step.OperandCount == 2) {
+            const TIEValue* v = Read(ops[1], facts);
+            if (!v) return TAnswer::Unknown;
+            return FromBool(SameValueFast(first, v) == eq);
+        }
         for (uint16_t i = 1; i < step.OperandCount; ++i) {
             const TIEValue* v = Read(ops[i], facts);
             if (!v) return TAnswer::Unknown;
