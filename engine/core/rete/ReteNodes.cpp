@@ -588,6 +588,30 @@ private:
 }  // namespace
 
 uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
+    if (fParentKeys) {
+        TIEToken* p = t.Parent();
+        // (The count check keeps a token that does not extend a parent as
+        // expected on the general path.)
+        if (p && p->Count() > fKey.front().Left.TokenIndex && fParentKeys->Holds(*p)) {
+            if (const uint32_t kept = TTokenMemory::SpareKey(*p)) return kept;
+            const uint32_t h = KeyOfFacts(*p);
+            TTokenMemory::SetSpareKey(*p, h);
+            return h;
+        }
+    }
+    return KeyOfFacts(t);
+}
+
+void TJoinNode::KeyFromParent(TJoinNode& input, int count) {
+    fParentKeys = nullptr;
+    if (!fHashed || Nested || input.Nested || input.fHashed || input.fKeysLent) return;
+    for (const TKeyPart& k : fKey)
+        if (k.Left.TokenIndex >= count - 1) return;
+    input.fKeysLent = true;
+    fParentKeys = &input.fLeft;
+}
+
+uint32_t TJoinNode::KeyOfFacts(const TIEToken& t) const {
     uint32_t h = 0x811c9dc5u;
     TFactCursor cursor(t);
     for (const TKeyPart& k : fKey) {
@@ -604,7 +628,8 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
     return h;
 }
 
-bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
+// Inline in the pair loops: most joins only compare slots.
+[[gnu::always_inline]] inline bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
     if (!fHasCalls) return fTestParts.empty() || JoinTestsPass(left, right.Fact());
     return CallsPassFrom(left, right.Fact());
@@ -717,12 +742,18 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
 }
 
 
-TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
+// Inline in its two callers: nearly every token stored is the very one
+// that arrived.
+[[gnu::always_inline]] inline TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     const uint32_t key = !fHashed ? 0u : left ? LeftKey(*token) : RightKey(*token);
     if (!token->Stored()) {
         memory.Add(token, key);  // the caller holds the token meanwhile
         return token;
     }
+    return StoreCopy(memory, token, left, key);
+}
+
+TIEToken* TJoinNode::StoreCopy(TTokenMemory& memory, TIEToken* token, bool left, uint32_t key) {
     // Held here until the memory holds it (adding may fail).
     TTokenHold own(token->Copy());
     TIEToken* t = own.Get();
