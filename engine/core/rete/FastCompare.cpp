@@ -140,10 +140,7 @@ void TFastCompare::Layout(TNode& node, int32_t onPass, int32_t onFail, std::vect
     step.Kind = node.Kind;
     step.Own = {node.Call, nullptr, kNotBuiltIn, node.Kind};
     step.Address = node.Address;
-    if (node.Kind == TKind::Join) {
-        step.Equal = node.Address;
-        step.Address = false;
-    }
+    step.Equal = node.Equal;
     step.OnPass = onPass;
     step.OnFail = onFail;
     step.FirstOperand = int32_t(fOperands.size());
@@ -197,7 +194,7 @@ std::unique_ptr<TFastCompare> TFastCompare::FromAll(const std::vector<TJoinPart>
     for (const TJoinPart& j : joins) {
         TNode& part = parts.emplace_back();
         part.Kind = TKind::Join;
-        part.Address = j.Equal;  // laid out as the step's Equal
+        part.Equal = j.Equal;
         part.Operands.resize(2);
         part.Operands[0].Place = j.LeftPosition;
         part.Operands[0].Sub = j.LeftSub < 0 ? -1 : j.LeftSub;

@@ -67,6 +67,7 @@ private:
         TKind Kind = TKind::Gt;
         TFunctionCall* Call = nullptr;
         bool Address = false;
+        bool Equal = true;               // a join test
         std::vector<TOperand> Operands;  // Place holds the fact's position here
         std::vector<TNode> Children;
     };
