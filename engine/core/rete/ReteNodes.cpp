@@ -713,7 +713,7 @@ bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) 
 }
 
 template <class F>
-void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
+[[gnu::always_inline]] inline void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
     if (fHashed) fRight->ForKey(key, check);
     else fRight->ForAll(check);
@@ -799,7 +799,9 @@ thread_local THeldBuffers tHeldBuffers;
 // when passing on their removal stopped with an error.
 struct TOutputsDropper {
     TIEToken* Token;
-    ~TOutputsDropper() { Token->DropChildren(); }
+    ~TOutputsDropper() {
+        if (Token->FirstChild()) Token->DropChildren();
+    }
 };
 }  // namespace
 
@@ -807,14 +809,19 @@ struct TOutputsDropper {
 // first: the order in which the token's partners arrived, which is the
 // order a walk of the other memory would meet them in.
 void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
-    if (left) {
-        // Each removal takes its output off the list: the next is first.
-        while (TIEToken* c = from->FirstChild()) {
-            __builtin_prefetch(c->NextByLeft());
-            RemoveOutput(c);
-        }
+    if (!left) {
+        RemoveRightOutputs(from);
         return;
     }
+    // Each removal takes its output off the list: the next is first.
+    while (TIEToken* c = from->FirstChild()) {
+        __builtin_prefetch(c->NextByLeft());
+        RemoveOutput(c);
+    }
+}
+
+// Kept apart: the left side's loop then saves few registers.
+void TJoinNode::RemoveRightOutputs(TIEToken* from) {
     // A right token lists its outputs newest first, and a shared one also
     // lists the outputs of the other sharers. They are held while the
     // removals travel: an event handler may retract facts meanwhile.
@@ -870,6 +877,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     if (action != TTokenAction::taClear) {
         if (type == TCallType::ctLeft) {
             if (action == TTokenAction::taRemove) LeftRemoved(token);
+            else if (fNegated) NegatedLeftAdded(token);
             else LeftAdded(token);
             return;
         }
@@ -890,10 +898,20 @@ void TJoinNode::Cleared() {
     PassOn(nullptr, TTokenAction::taClear);
 }
 
+TIEToken* TJoinNode::FindLeft(const TIEToken& token) {
+    return fHashed ? fLeft.FindIn(LeftKey(token), token) : fLeft.Find(token);
+}
+
+void TJoinNode::NegatedLeftAdded(TIEToken* token) {
+    TIEToken* s = Store(fLeft, token, true);
+    if (fLeft.Count() == 1) ++fRightMemory->Busy;
+    TTokenHold keep(s);
+    s->SetBlocker(FindBlocker(*s, StoredKey(*s)));
+    if (!s->Blocker()) PassExtended(s);
+}
+
 void TJoinNode::LeftRemoved(TIEToken* token) {
-    TIEToken* s = fLeft.Holds(*token) ? token
-                  : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
-                                    : fLeft.Find(*token);
+    TIEToken* s = fLeft.Holds(*token) ? token : FindLeft(*token);
     if (!s) return;
     // Out of the memory first: an error while the removals travel (an event
     // handler that throws) leaves no stale match here.
@@ -909,11 +927,6 @@ void TJoinNode::LeftAdded(TIEToken* token) {
     if (fLeft.Count() == 1) ++fRightMemory->Busy;
     TTokenHold keep(s);
     const uint32_t key = StoredKey(*s);
-    if (fNegated) {
-        s->SetBlocker(FindBlocker(*s, key));
-        if (!s->Blocker()) PassExtended(s);
-        return;
-    }
     ForRight(*s, key, [&](TIEToken* r) {
         PassCombined(s, r);
         return !fUnique;

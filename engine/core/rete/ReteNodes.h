@@ -310,11 +310,15 @@ private:
     void PassExtended(TIEToken* left);
     // Passes on the removal of every output made from a stored token.
     void RemoveOutputs(TIEToken* from, bool left);
+    [[gnu::noinline]] void RemoveRightOutputs(TIEToken* from);
     void RemoveOutput(TIEToken* output);
     void RequestMissing(const TIEToken& left);
     // Receive, by the kind of arrival.
     [[gnu::noinline]] void Cleared();
     void LeftAdded(TIEToken* token);
+    void NegatedLeftAdded(TIEToken* token);
+    // The stored token with the same facts as one the memory does not hold.
+    [[gnu::noinline]] TIEToken* FindLeft(const TIEToken& token);
     void LeftRemoved(TIEToken* token);
     void RightAdded(TIEToken* token);
     void RightRemoved(TIEToken* token);
