@@ -553,6 +553,7 @@ void TJoinNode::Setup(int hashKey) {
     });
     std::stable_sort(fKey.begin(), fKey.end(),
                      [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
+    CompileCalls();
     fHashed = !fKey.empty();
     // A left token is mostly removed by the very token the memory holds;
     // the others are looked up in their key list, so no identity filing.
@@ -683,6 +684,7 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
 void TJoinNode::AdoptTests(TTestNode& test) {
     for (const auto& t : test.fTests) fAdopted.push_back(t.get());
     for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
+    CompileCalls();
     fHasCalls = fHasCalls || !fAdopted.empty();
     test.fCheckedUpstream = true;
 }
@@ -701,8 +703,28 @@ bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
     return true;
 }
 
+void TJoinNode::CompileCalls() {
+    std::vector<TFastCompare::TJoinPart> joins;
+    for (const TTestPart& p : fTestParts)
+        joins.push_back({&p.Left.Slot, p.Left.Sub, p.Left.TokenIndex, &p.Right.Slot, p.Right.Sub, p.Equal});
+    std::vector<const TIESlotTest*> tests;
+    for (const TCallTest& c : fCallTests) tests.push_back(c.Test);
+    fLeading = TFastCompare::FromAll(joins, tests, fLeadingCalls);
+}
+
+// The join tests and the leading call tests answered by one compiled form
+// where it can; else the join tests as usual, then each call test.
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
-    if (!JoinTestsPass(left, right)) return false;
+    if (fLeading) {
+        const auto r = fLeading->Test(left, right);
+        if (r == TFastCompare::TAnswer::Fail) return false;
+        if (r == TFastCompare::TAnswer::Pass)
+            return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
+    }
+    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+}
+
+bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) {
     // The context is set only for a test that needs the general path.
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();
@@ -710,7 +732,7 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     bool set = false;
     bool ok = true;
     try {
-        for (size_t i = 0; i < fCallTests.size() && ok; ++i) {
+        for (size_t i = first; i < fCallTests.size() && ok; ++i) {
             TCallTest& c = fCallTests[i];
             const auto fast = c.Fast ? c.Fast->Test(left, right) : TFastCompare::TAnswer::Unknown;
             if (fast != TFastCompare::TAnswer::Unknown) {

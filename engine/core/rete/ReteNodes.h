@@ -287,6 +287,10 @@ private:
     bool Matches(const TIEToken& left, const TIEToken& right);
     bool JoinTestsPass(const TIEToken& left, const TFact* right) const;
     bool CallsPassFrom(const TIEToken& left, TFact* right);
+    // The call tests from `first` on, each by its fast form or the general way.
+    [[gnu::noinline]] bool CallsPassSlow(const TIEToken& left, TFact* right, size_t first);
+    // Compiles the leading run of call tests into one fast form.
+    void CompileCalls();
     // `key`: the join key of the token (ignored by an unkeyed join).
     template <class F>
     void ForRight(const TIEToken& left, uint32_t key, F&& visit);
@@ -341,6 +345,11 @@ private:
         std::unique_ptr<TFastCompare> Fast;
     };
     std::vector<TCallTest> fCallTests;
+    // The longest leading run of call tests with a fast form, as one: it
+    // reads each fact the tests need once per pair. It answers for the
+    // first fLeadingCalls tests; when it cannot, each test is tried alone.
+    std::unique_ptr<TFastCompare> fLeading;
+    size_t fLeadingCalls = 0;
     // Tests of the `test` node after this join (owned there), run after the join's own.
     std::vector<TIESlotTest*> fAdopted;
     // A right memory with the joins that use it: the one-fact tokens of an
