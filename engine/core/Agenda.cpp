@@ -326,6 +326,10 @@ int TIEAgenda::InsertPosition(int32_t a, TSearchStrategy strategy) const {
 int TIEAgenda::AddActivation(TActivation* a, TSearchStrategy strategy) {
     const int32_t salience = a->Rule() ? a->Rule()->Salience() : 0;
     a->FiledSalience = salience;
+    // Depth-first search files an activation at least as salient as the
+    // head at the head (InsertPosition's first answer), here without a call.
+    if (strategy == TSearchStrategy::ssDepthFirst && Count() > 0 && salience >= Head()->Rule()->Salience())
+        return InsertAt(0, a);
     return InsertAt(InsertPosition(salience, strategy), a);
 }
 

@@ -136,11 +136,7 @@ void TRule::SetSalienceValue(const IIEValue& v) {
     Changed();
 }
 
-int32_t TRule::EvaluateSalience() {
-    if (!fSalienceValue || fSalienceValue->Is(TIEType::dtInteger)) {
-        if (fSalienceValue) fSalience = fSalienceValue->RawInteger();
-        return fSalience;
-    }
+int32_t TRule::EvaluateSalienceValue() {
     if (!fEngine) return fSalience;
     TIEContext* root = fEngine->FactOwner().OwnerContext();
     auto child = root->CreateChild();

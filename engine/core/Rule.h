@@ -136,7 +136,13 @@ public:
     void SetSalienceValue(const IIEValue& v);
     // Evaluates the salience value in a new child of the root context and
     // stores the result as Salience (an integer value is read directly).
-    int32_t EvaluateSalience();
+    int32_t EvaluateSalience() {
+        // An integer (the usual case) is read in place: activations by the
+        // million ask for it.
+        if (!fSalienceValue) return fSalience;
+        if (fSalienceValue->Is(TIEType::dtInteger)) return fSalience = fSalienceValue->RawInteger();
+        return EvaluateSalienceValue();
+    }
     bool OneShot() const noexcept { return fOneShot; }
     void SetOneShot(bool v) noexcept { fOneShot = v; }
     bool Enabled() const noexcept { return fEnabled; }
@@ -212,6 +218,8 @@ public:
     void Loaded();
 
 private:
+    int32_t EvaluateSalienceValue();
+
     void ProcessPattern(int index);
     void CompileDisjunctions(TIEPattern& pattern, int index);
     void RenameCallVariables(const IIEValue& value, const std::vector<std::pair<std::string, std::string>>& names);
