@@ -155,6 +155,19 @@ void TActivationAgenda::EraseBlock(size_t at) {
 }
 
 int TActivationAgenda::InsertAt(int index, TActivation* a) {
+    // The head, in a head block with room (depth-first search files nearly
+    // every new activation there): no position to work out, no split.
+    if (index == 0 && !fBlocks.empty()) {
+        const size_t b = fBlocks.size() - 1;
+        TAgendaBlock& head = *fBlocks[b];
+        if (head.Size() < 2 * kBlockSize) {
+            head.PushBack(a);
+            a->fBlock = &head;
+            ++fCount;
+            Grow(b, 1);
+            return 0;
+        }
+    }
     if (index < 0 || index > fCount) index = fCount;
     if (fBlocks.empty()) PushBlock(std::make_unique<TAgendaBlock>());
     // The new item's tail position; items from there on move one up.

@@ -91,6 +91,7 @@ public:
             if (fItems[i] == a) return i - fBegin;
         return Size();
     }
+    void PushBack(TActivation* a) { fItems.push_back(a); }
     void Insert(size_t pos, TActivation* a) {
         if (pos == Size()) fItems.push_back(a);
         else if (pos == 0 && fBegin > 0) fItems[--fBegin] = a;

@@ -391,6 +391,40 @@ TEST(ReteNetwork, FirstAndLaterSuccessorsOfASharedJoin) {
     EXPECT_EQ(h.Agenda.Count(), 0);
 }
 
+// A join keyed only on facts of its left tokens' parents keeps its key in
+// the parent (when the join before files its tokens unkeyed): the parents
+// are rejoined with every new (b), and each successor must still find its
+// own partners, also one added after another left.
+TEST(ReteNetwork, KeysKeptInParentTokensServeOneSuccessor) {
+    TRuleHarness h;
+    TRule& first = h.Defrule("(defrule first (a ?x ?y) (b) (c ?x) => )");
+    TRule& second = h.Defrule("(defrule second (a ?x ?y) (b) (c ?y) => )");
+    for (int i = 0; i < 20; ++i) h.Assert("(a " + std::to_string(i) + " " + std::to_string(100 + i) + ")");
+    for (int i = 0; i < 20; i += 2) h.Assert("(c " + std::to_string(i) + ")");
+    for (int i = 100; i < 120; i += 4) h.Assert("(c " + std::to_string(i) + ")");
+    auto count = [&](TRule& r) {
+        int n = 0;
+        for (int i = 0; i < h.Agenda.Count(); ++i) n += h.Agenda.ActivationAt(i)->Rule() == &r;
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        IFactRef b = h.Assert("(b)");
+        EXPECT_EQ(count(first), 10);
+        EXPECT_EQ(count(second), 5);
+        h.Retract(b);
+        EXPECT_EQ(h.Agenda.Count(), 0);
+    }
+    h.RemoveRule("first");
+    TRule& third = h.Defrule("(defrule third (a ?x ?y) (b) (c ?x&:(< ?x 10)) => )");
+    for (int round = 0; round < 2; ++round) {
+        IFactRef b = h.Assert("(b)");
+        EXPECT_EQ(count(second), 5);
+        EXPECT_EQ(count(third), 5);
+        h.Retract(b);
+    }
+    (void)first;
+}
+
 TEST(ReteNetwork, RightMemoriesSharedBetweenIndependentJoins) {
     TRuleHarness h;
     TRule& p = h.Defrule("(defrule p (a ?x) (b ?x) => )");

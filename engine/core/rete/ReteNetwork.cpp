@@ -322,7 +322,10 @@ TReteNode* TReteCompiler::Join(TReteNode* left, TPatternMatchNode* out, const TI
     if (join) {
         if (backward && !p.Explicit()) join->BackwardPattern = &p;
         join->Setup(fNet.HashKey);
-        if (left->Edges().size() == 1 && dynamic_cast<TJoinNode*>(left)) join->LeftHoldsOriginals();
+        if (auto* input = dynamic_cast<TJoinNode*>(left)) {
+            if (left->Edges().size() == 1) join->LeftHoldsOriginals();
+            join->KeyFromParent(*input, index);
+        }
         ShareRightMemory(*join, *out);
     }
     fRule.BuildTrace += "+2";

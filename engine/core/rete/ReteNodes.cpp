@@ -587,6 +587,30 @@ private:
 }  // namespace
 
 uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
+    if (fParentKeys) {
+        TIEToken* p = t.Parent();
+        // (The count check keeps a token that does not extend a parent as
+        // expected on the general path.)
+        if (p && p->Count() > fKey.front().Left.TokenIndex && fParentKeys->Holds(*p)) {
+            if (const uint32_t kept = TTokenMemory::SpareKey(*p)) return kept;
+            const uint32_t h = KeyOfFacts(*p);
+            TTokenMemory::SetSpareKey(*p, h);
+            return h;
+        }
+    }
+    return KeyOfFacts(t);
+}
+
+void TJoinNode::KeyFromParent(TJoinNode& input, int count) {
+    fParentKeys = nullptr;
+    if (!fHashed || Nested || input.Nested || input.fHashed || input.fKeysLent) return;
+    for (const TKeyPart& k : fKey)
+        if (k.Left.TokenIndex >= count - 1) return;
+    input.fKeysLent = true;
+    fParentKeys = &input.fLeft;
+}
+
+uint32_t TJoinNode::KeyOfFacts(const TIEToken& t) const {
     uint32_t h = 0x811c9dc5u;
     TFactCursor cursor(t);
     for (const TKeyPart& k : fKey) {
@@ -603,7 +627,8 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
     return h;
 }
 
-bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
+// Inline in the pair loops: most joins only compare slots.
+[[gnu::always_inline]] inline bool TJoinNode::Matches(const TIEToken& left, const TIEToken& right) {
     if (Nested) return right.Parent() && right.Parent()->SameMatch(left);
     if (!fHasCalls) return fTestParts.empty() || JoinTestsPass(left, right.Fact());
     return CallsPassFrom(left, right.Fact());
@@ -666,7 +691,7 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
 }
 
 template <class F>
-void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
+[[gnu::always_inline]] inline void TJoinNode::ForRight(const TIEToken& left, uint32_t key, F&& visit) {
     auto check = [&](TIEToken* r) { return Matches(left, *r) ? visit(r) : true; };
     if (fHashed) fRight->ForKey(key, check);
     else fRight->ForAll(check);
@@ -695,12 +720,18 @@ TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIETo
 }
 
 
-TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
+// Inline in its two callers: nearly every token stored is the very one
+// that arrived.
+[[gnu::always_inline]] inline TIEToken* TJoinNode::Store(TTokenMemory& memory, TIEToken* token, bool left) {
     const uint32_t key = !fHashed ? 0u : left ? LeftKey(*token) : RightKey(*token);
     if (!token->Stored()) {
         memory.Add(token, key);  // the caller holds the token meanwhile
         return token;
     }
+    return StoreCopy(memory, token, left, key);
+}
+
+TIEToken* TJoinNode::StoreCopy(TTokenMemory& memory, TIEToken* token, bool left, uint32_t key) {
     // Held here until the memory holds it (adding may fail).
     TTokenHold own(token->Copy());
     TIEToken* t = own.Get();
@@ -746,7 +777,9 @@ thread_local THeldBuffers tHeldBuffers;
 // when passing on their removal stopped with an error.
 struct TOutputsDropper {
     TIEToken* Token;
-    ~TOutputsDropper() { Token->DropChildren(); }
+    ~TOutputsDropper() {
+        if (Token->FirstChild()) Token->DropChildren();
+    }
 };
 }  // namespace
 
@@ -754,14 +787,19 @@ struct TOutputsDropper {
 // first: the order in which the token's partners arrived, which is the
 // order a walk of the other memory would meet them in.
 void TJoinNode::RemoveOutputs(TIEToken* from, bool left) {
-    if (left) {
-        // Each removal takes its output off the list: the next is first.
-        while (TIEToken* c = from->FirstChild()) {
-            __builtin_prefetch(c->NextByLeft());
-            RemoveOutput(c);
-        }
+    if (!left) {
+        RemoveRightOutputs(from);
         return;
     }
+    // Each removal takes its output off the list: the next is first.
+    while (TIEToken* c = from->FirstChild()) {
+        __builtin_prefetch(c->NextByLeft());
+        RemoveOutput(c);
+    }
+}
+
+// Kept apart: the left side's loop then saves few registers.
+void TJoinNode::RemoveRightOutputs(TIEToken* from) {
     // A right token lists its outputs newest first, and a shared one also
     // lists the outputs of the other sharers. They are held while the
     // removals travel: an event handler may retract facts meanwhile.
@@ -817,6 +855,7 @@ void TJoinNode::Receive(TIEToken* token, TTokenAction action, TCallType type) {
     if (action != TTokenAction::taClear) {
         if (type == TCallType::ctLeft) {
             if (action == TTokenAction::taRemove) LeftRemoved(token);
+            else if (fNegated) NegatedLeftAdded(token);
             else LeftAdded(token);
             return;
         }
@@ -837,10 +876,20 @@ void TJoinNode::Cleared() {
     PassOn(nullptr, TTokenAction::taClear);
 }
 
+TIEToken* TJoinNode::FindLeft(const TIEToken& token) {
+    return fHashed ? fLeft.FindIn(LeftKey(token), token) : fLeft.Find(token);
+}
+
+void TJoinNode::NegatedLeftAdded(TIEToken* token) {
+    TIEToken* s = Store(fLeft, token, true);
+    if (fLeft.Count() == 1) ++fRightMemory->Busy;
+    TTokenHold keep(s);
+    s->SetBlocker(FindBlocker(*s, StoredKey(*s)));
+    if (!s->Blocker()) PassExtended(s);
+}
+
 void TJoinNode::LeftRemoved(TIEToken* token) {
-    TIEToken* s = fLeft.Holds(*token) ? token
-                  : fHashed         ? fLeft.FindIn(LeftKey(*token), *token)
-                                    : fLeft.Find(*token);
+    TIEToken* s = fLeft.Holds(*token) ? token : FindLeft(*token);
     if (!s) return;
     // Out of the memory first: an error while the removals travel (an event
     // handler that throws) leaves no stale match here.
@@ -856,11 +905,6 @@ void TJoinNode::LeftAdded(TIEToken* token) {
     if (fLeft.Count() == 1) ++fRightMemory->Busy;
     TTokenHold keep(s);
     const uint32_t key = StoredKey(*s);
-    if (fNegated) {
-        s->SetBlocker(FindBlocker(*s, key));
-        if (!s->Blocker()) PassExtended(s);
-        return;
-    }
     ForRight(*s, key, [&](TIEToken* r) {
         PassCombined(s, r);
         return !fUnique;

@@ -245,6 +245,14 @@ public:
     // store copies), and its removal brings that very token, so the left
     // memory needs no identity filing.
     void LeftHoldsOriginals() noexcept { fLeft.DropIdentityFiling(); }
+    // The left input is the join `input`, and this join's key reads only
+    // facts its left tokens share with their parent (a token `input`
+    // stores, or stored): the key is then the parent's, and when `input`
+    // files its left tokens unkeyed, the key is kept in the parent itself
+    // the first time it is worked out (the parent is rejoined with every
+    // new fact from the right, the key is not). `count`: the facts in a
+    // left token here. One successor per input may keep keys there.
+    void KeyFromParent(TJoinNode& input, int count);
     // Uses the right memory of `other` from now on: both joins are fed by
     // the same alpha node and file right tokens under the same key. The
     // caller makes sure neither join can be reached from the other (each
@@ -270,6 +278,7 @@ private:
         bool Equal = true;
     };
     uint32_t LeftKey(const TIEToken& t) const;
+    uint32_t KeyOfFacts(const TIEToken& t) const;
     uint32_t RightKey(const TIEToken& t) const;
     bool Matches(const TIEToken& left, const TIEToken& right);
     bool JoinTestsPass(const TIEToken& left, const TFact* right) const;
@@ -290,16 +299,22 @@ private:
     // The right memory's token with the same facts (nullptr: none).
     [[gnu::always_inline]] TIEToken* FindRight(TIEToken& token) { return fRight->FindStored(token); }
     TIEToken* Store(TTokenMemory& memory, TIEToken* token, bool left);
+    // Stores a copy of a token another memory holds already.
+    [[gnu::noinline]] TIEToken* StoreCopy(TTokenMemory& memory, TIEToken* token, bool left, uint32_t key);
     // Pass on a new output (made from the stored `left`, and `right`).
     void PassCombined(TIEToken* left, TIEToken* right);
     void PassExtended(TIEToken* left);
     // Passes on the removal of every output made from a stored token.
     void RemoveOutputs(TIEToken* from, bool left);
+    [[gnu::noinline]] void RemoveRightOutputs(TIEToken* from);
     void RemoveOutput(TIEToken* output);
     void RequestMissing(const TIEToken& left);
     // Receive, by the kind of arrival.
     [[gnu::noinline]] void Cleared();
     void LeftAdded(TIEToken* token);
+    void NegatedLeftAdded(TIEToken* token);
+    // The stored token with the same facts as one the memory does not hold.
+    [[gnu::noinline]] TIEToken* FindLeft(const TIEToken& token);
     void LeftRemoved(TIEToken* token);
     void RightAdded(TIEToken* token);
     void RightRemoved(TIEToken* token);
@@ -336,6 +351,11 @@ private:
     };
 
     TTokenMemory fLeft;
+    // KeyFromParent: the input's left memory (nullptr: keys are worked out
+    // per token), and whether this join lends its left tokens' spare key
+    // field to a successor (once: a later one may not find them clear).
+    const TTokenMemory* fParentKeys = nullptr;
+    bool fKeysLent = false;
     std::shared_ptr<TRightMemory> fRightMemory = std::make_shared<TRightMemory>();
     TTokenMemory* fRight = &fRightMemory->Memory;
 };

@@ -19,34 +19,6 @@ void TTokenMemory::Setup(bool keyed, int hashKey, bool byIdentity) {
     fHashKey = 1;
 }
 
-// A chain keeps only its head: the head's previous link is the tail.
-void TTokenMemory::Link(TIEToken*& head, TIEToken* t) {
-    t->fNext = nullptr;
-    if (head) {
-        TIEToken* tail = head->fPrev;
-        tail->fNext = t;
-        t->fPrev = tail;
-        head->fPrev = t;
-    } else {
-        head = t;
-        t->fPrev = t;
-    }
-}
-
-void TTokenMemory::Unlink(TIEToken* t) {
-    TIEToken*& head = HeadOf(*t);
-    if (t == head) {
-        head = t->fNext;
-        if (head) head->fPrev = t->fPrev;
-    } else {
-        t->fPrev->fNext = t->fNext;
-        if (t->fNext) t->fNext->fPrev = t->fPrev;
-        else head->fPrev = t->fPrev;
-    }
-    t->fPrev = t->fNext = nullptr;
-    t->fOwner = 0;
-}
-
 // Doubles the bucket table (load factor one). The chains are re-threaded in
 // order, so the tokens of one key keep their arrival order.
 void TTokenMemory::Grow() {
@@ -111,20 +83,6 @@ void TTokenMemory::IdErase(TIEToken* t) {
         }
 }
 
-void TTokenMemory::Add(TIEToken* t, uint32_t key) {
-    t->AddRef();
-    t->fOwner = fSerial;
-    if (fKeyed) {
-        if (fBuckets.empty() || (size_t(fCount) >= fBuckets.size() && fVisiting == 0)) Grow();
-        t->fKey = key;
-        Link(fBuckets[Bucket(key)], t);
-    } else {
-        Link(fAll, t);
-    }
-    if (fById) IdInsert(t);
-    ++fCount;
-}
-
 TIEToken* TTokenMemory::FindIn(uint32_t key, const TIEToken& like) const {
     if (fBuckets.empty()) return nullptr;
     for (TIEToken* t = fBuckets[Bucket(key)]; t; t = t->fNext)
@@ -152,16 +110,6 @@ void TTokenMemory::Remove(TIEToken* t) {
     if (!t->Stored()) return;
     t->DropChildren();
     Unfile(t);
-}
-
-void TTokenMemory::Unfile(TIEToken* t) {
-    if (!t->Stored()) return;
-    if (t == fLastCopy) fLastLike = fLastCopy = nullptr;
-    if (fById) IdErase(t);
-    Unlink(t);
-    t->fKey = 0;
-    --fCount;
-    t->Release();
 }
 
 void TTokenMemory::Clear() {

@@ -40,8 +40,21 @@ public:
     }
 
     // Files a token that no other memory holds (the memory takes a reference).
-    // `key` is the join key hash (keyed memories only).
-    void Add(TIEToken* token, uint32_t key);
+    // `key` is the join key hash (keyed memories only). Inline: the matcher
+    // files every token it makes.
+    [[gnu::always_inline]] void Add(TIEToken* t, uint32_t key) {
+        t->AddRef();
+        t->fOwner = fSerial;
+        t->fKey = fKeyed ? key : 0u;
+        if (fKeyed) {
+            if (fBuckets.empty() || (size_t(fCount) >= fBuckets.size() && fVisiting == 0)) Grow();
+            Link(fBuckets[Bucket(key)], t);
+        } else {
+            Link(fAll, t);
+        }
+        if (fById) IdInsert(t);
+        ++fCount;
+    }
     // The stored token with the same facts; nullptr when none. A memory
     // without identity filing is searched whole: use FindIn.
     TIEToken* Find(const TIEToken& like) const;
@@ -70,8 +83,16 @@ public:
     // outputs still listed under it).
     void Remove(TIEToken* token);
     // The same, keeping the outputs listed (the caller passes on their
-    // removal and drops them).
-    void Unfile(TIEToken* token);
+    // removal and drops them). Inline: every removal unfiles a token.
+    [[gnu::always_inline]] void Unfile(TIEToken* t) {
+        if (!t->Stored()) return;
+        if (t == fLastCopy) fLastLike = fLastCopy = nullptr;
+        if (fById) IdErase(t);
+        Unlink(t);
+        t->fKey = 0;
+        --fCount;
+        t->Release();
+    }
     void Clear();
     int Count() const noexcept { return fCount; }
     bool Empty() const noexcept { return fCount == 0; }
@@ -116,6 +137,11 @@ public:
     bool Holds(const TIEToken& t) const noexcept { return t.fOwner == fSerial; }
     // The key a stored token is filed under (keyed memories only).
     static uint32_t KeyOf(const TIEToken& t) noexcept { return t.fKey; }
+    // An unkeyed memory leaves its tokens' key field to the one join after
+    // it that keeps its own key there (0: none kept yet; a key of 0 is
+    // simply worked out again). Filing and unfiling clear it.
+    static uint32_t SpareKey(const TIEToken& t) noexcept { return t.fKey; }
+    static void SetSpareKey(TIEToken& t, uint32_t key) noexcept { t.fKey = key; }
 
     // The fact lists of the tokens, one key per line.
     std::string Text() const;
@@ -132,10 +158,34 @@ private:
     static size_t Spread(uint32_t h) noexcept { return size_t(h) * 0x9e3779b1u >> 7; }
     size_t Bucket(uint32_t key) const noexcept { return Spread(key) & (fBuckets.size() - 1); }
     TIEToken*& HeadOf(const TIEToken& t) noexcept { return fKeyed ? fBuckets[Bucket(t.fKey)] : fAll; }
-    void Grow();
+    [[gnu::noinline]] void Grow();
 
-    static void Link(TIEToken*& head, TIEToken* t);
-    void Unlink(TIEToken* t);
+    // A chain keeps only its head: the head's previous link is the tail.
+    static void Link(TIEToken*& head, TIEToken* t) {
+        t->fNext = nullptr;
+        if (head) {
+            TIEToken* tail = head->fPrev;
+            tail->fNext = t;
+            t->fPrev = tail;
+            head->fPrev = t;
+        } else {
+            head = t;
+            t->fPrev = t;
+        }
+    }
+    void Unlink(TIEToken* t) {
+        TIEToken*& head = HeadOf(*t);
+        if (t == head) {
+            head = t->fNext;
+            if (head) head->fPrev = t->fPrev;
+        } else {
+            t->fPrev->fNext = t->fNext;
+            if (t->fNext) t->fNext->fPrev = t->fPrev;
+            else head->fPrev = t->fPrev;
+        }
+        t->fPrev = t->fNext = nullptr;
+        t->fOwner = 0;
+    }
     void IdInsert(TIEToken* t);
     void IdErase(TIEToken* t);
 
