@@ -39,13 +39,16 @@ struct TEngineOut {
 
 // For every pair of facts, the join rule `j` fires exactly when the same
 // expression evaluated in the action of `k` (the general path) is TRUE.
+// `k` has the patterns `generalA` and `generalB` when given (patterns
+// without the constraints `j` tests, so that no fast form decides for it).
 void ExpectSameAsGeneralCall(const std::string& aPattern, const std::string& bPattern, const std::string& test,
-                             const std::string& expr, const std::vector<std::string>& facts) {
+                             const std::string& expr, const std::vector<std::string>& facts,
+                             const std::string& generalA = "", const std::string& generalB = "") {
     TEngineOut e;
     e.Run("(defrule j ?fa <- " + aPattern + " ?fb <- " + bPattern + " " + test +
           " => (printout t J \" \" ?fa \" \" ?fb crlf))");
-    e.Run("(defrule k ?fa <- " + aPattern + " ?fb <- " + bPattern + " => (printout t K \" \" ?fa \" \" ?fb \" \" " +
-          expr + " crlf))");
+    e.Run("(defrule k ?fa <- " + (generalA.empty() ? aPattern : generalA) + " ?fb <- " +
+          (generalB.empty() ? bPattern : generalB) + " => (printout t K \" \" ?fa \" \" ?fb \" \" " + expr + " crlf))");
     e.Run("(reset)");
     for (const std::string& f : facts) e.Run("(assert " + f + ")");
     e.Run("(run)");
@@ -192,6 +195,47 @@ TEST(JoinCalls, OtherCallsAndBadArgumentsTakeTheGeneralPath) {
         error = error || line.find("ERROR") != std::string::npos;
     }
     EXPECT_TRUE(error || !e.partial.empty());
+}
+
+// A join's own tests (shared and `~` variables, multifield elements) and its
+// call tests run as one compiled form, which must answer as the join tests
+// and the general calls do, in order: a call it cannot compile, wherever it
+// stands, still decides by the general path.
+TEST(JoinCalls, JoinTestsAndCallsTogether) {
+    const std::vector<std::string> facts = {"(a 1 2)", "(a 1 0)", "(a 2 2)", "(a 7 1 2)", "(b 1 3)",
+                                            "(b 1 4)", "(b 2 1)", "(b 1 0)", "(b 2 3)",   "(b 1 2)"};
+    const std::string a = "(a $?m ?x ?y)", plainB = "(b ?x2 ?z)";
+    const struct {
+        std::string b, test, expr;
+    } cases[] = {
+        {"(b ?x ?z&:(> ?z ?y)&~:(eq ?z 3))", "", "(and (eq ?x ?x2) (> ?z ?y) (not (eq ?z 3)))"},
+        {"(b ~?x ?z&:(neq ?z ?y))", "", "(and (neq ?x ?x2) (neq ?z ?y))"},
+        {"(b ?x ?z&:(neq ?z ?y))", "(test (> (+ ?y ?z) 3))", "(and (eq ?x ?x2) (neq ?z ?y) (> (+ ?y ?z) 3))"},
+        {"(b ?x ?z&:(> (+ ?z 0) ?y))", "(test (or (eq ?z 3) (< ?y 1)))",
+         "(and (eq ?x ?x2) (> ?z ?y) (or (eq ?z 3) (< ?y 1)))"},
+        {"(b ?x ?z&:(>= ?z ?y))", "(test (not (and (eq ?m (create$)) (= ?z 4))))",
+         "(and (eq ?x ?x2) (>= ?z ?y) (not (and (eq ?m (create$)) (= ?z 4))))"},
+    };
+    for (const auto& c : cases) ExpectSameAsGeneralCall(a, c.b, c.test, c.expr, facts, a, plainB);
+}
+
+// A call first reached after a deffunction took its name binds to the
+// deffunction: the compiled form must leave it to the general path then,
+// also where it compiled the call for the built-in.
+TEST(JoinCalls, CallBoundToADeffunctionGoesTheGeneralWay) {
+    TEngineOut e;
+    e.Run("(defrule j (a ?x ?y) (b ?z) (test (or (eq ?y 0) (neq ?x ?z))) => (printout t J \" \" ?x \" \" ?z crlf))");
+    // The neq call is not reached while ?y is 0.
+    e.Run("(reset) (assert (a 1 0)) (assert (b 1)) (run)");
+    e.Run("(deffunction neq (?p ?q) (eq ?p ?q))");
+    e.Run("(assert (a 2 5)) (assert (b 2)) (assert (b 3)) (run)");
+    std::set<std::string> fired;
+    for (const std::string& line : e.lines) {
+        EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+        if (line.rfind("J ", 0) == 0) fired.insert(line.substr(2));
+    }
+    // The built-in neq would pass (2, 1) and (2, 3) instead of (2, 2).
+    EXPECT_EQ(fired, (std::set<std::string>{"1 1", "1 2", "1 3", "2 2"}));
 }
 
 // A `test` pattern right after a positive join is evaluated by the join

@@ -2,6 +2,7 @@
 // driven through the rule parser and the network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -423,6 +424,67 @@ TEST(ReteNetwork, KeysKeptInParentTokensServeOneSuccessor) {
         h.Retract(b);
     }
     (void)first;
+}
+
+// A join keyed on some of the same slots as the join before it hashes
+// those first and goes on from the key its left tokens' parents are filed
+// under; a removal arriving after the parent has left works the whole key
+// out again (here in two walks: the input's part reads an older fact than
+// the next part). The rules share the join before, so the second rule's
+// join stores copies and finds them again on removal by that key.
+TEST(ReteNetwork, KeysGoOnFromTheInputsKey) {
+    TRuleHarness h;
+    TRule& neg = h.Defrule("(defrule neg (p ?x ?z) (q ?y) (r ?x) (not (d ?x ?y ?z)) => )");
+    TRule& pos = h.Defrule("(defrule pos (p ?x ?z) (q ?y) (r ?x) (d2 ?z ?y ?x) => )");
+    std::vector<IFactRef> p, q, r(4);
+    for (int x = 0; x < 4; ++x)
+        for (int z = 0; z < 2; ++z) p.push_back(h.Assert("(p " + std::to_string(x) + " " + std::to_string(z) + ")"));
+    for (int y = 0; y < 3; ++y) q.push_back(h.Assert("(q " + std::to_string(y) + ")"));
+    for (int x = 0; x < 4; ++x) r[size_t(x)] = h.Assert("(r " + std::to_string(x) + ")");
+    // d blocks (x y z) with x + y + z even; d2 matches (z y x) with y <= x.
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 2; ++z) {
+                const std::string xyz = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+                const std::string zyx = std::to_string(z) + " " + std::to_string(y) + " " + std::to_string(x);
+                if ((x + y + z) % 2 == 0) h.Assert("(d " + xyz + ")");
+                if (y <= x) h.Assert("(d2 " + zyx + ")");
+            }
+    auto count = [&](TRule& rule) {
+        int n = 0;
+        for (int i = 0; i < h.Agenda.Count(); ++i) n += h.Agenda.ActivationAt(i)->Rule() == &rule;
+        return n;
+    };
+    // Without (r x) for the x in `gone`, and without the p facts of x < `px`.
+    auto expect = [&](const std::vector<int>& gone, int px) {
+        int n = 0, m = 0;
+        for (int x = px; x < 4; ++x) {
+            if (std::find(gone.begin(), gone.end(), x) != gone.end()) continue;
+            for (int y = 0; y < 3; ++y)
+                for (int z = 0; z < 2; ++z) {
+                    n += (x + y + z) % 2 != 0;
+                    m += y <= x;
+                }
+        }
+        EXPECT_EQ(count(neg), n);
+        EXPECT_EQ(count(pos), m);
+    };
+    expect({}, 0);
+    for (int round = 0; round < 2; ++round) {
+        h.Retract(r[1]);
+        h.Retract(r[2]);
+        expect({1, 2}, 0);
+        r[2] = h.Assert("(r 2)");
+        expect({1}, 0);
+        r[1] = h.Assert("(r 1)");
+        expect({}, 0);
+    }
+    for (int i = 0; i < 4; ++i) h.Retract(p[size_t(i)]);  // x = 0 and 1
+    expect({}, 2);
+    for (const IFactRef& f : q) h.Retract(f);
+    EXPECT_EQ(h.Agenda.Count(), 0);
+    EXPECT_EQ(LastJoin(h, neg)->LeftMemory().Count(), 0);
+    EXPECT_EQ(LastJoin(h, pos)->LeftMemory().Count(), 0);
 }
 
 TEST(ReteNetwork, RightMemoriesSharedBetweenIndependentJoins) {

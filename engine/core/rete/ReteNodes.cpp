@@ -553,6 +553,7 @@ void TJoinNode::Setup(int hashKey) {
     });
     std::stable_sort(fKey.begin(), fKey.end(),
                      [](const TKeyPart& a, const TKeyPart& b) { return a.Left.TokenIndex > b.Left.TokenIndex; });
+    CompileCalls();
     fHashed = !fKey.empty();
     // A left token is mostly removed by the very token the memory holds;
     // the others are looked up in their key list, so no identity filing.
@@ -591,11 +592,16 @@ uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
         TIEToken* p = t.Parent();
         // (The count check keeps a token that does not extend a parent as
         // expected on the general path.)
-        if (p && p->Count() > fKey.front().Left.TokenIndex && fParentKeys->Holds(*p)) {
-            if (const uint32_t kept = TTokenMemory::SpareKey(*p)) return kept;
-            const uint32_t h = KeyOfFacts(*p);
-            TTokenMemory::SetSpareKey(*p, h);
-            return h;
+        if (p && p->Count() > fKeyTop && fParentKeys->Holds(*p)) {
+            if (fPrefixParts == 0) {
+                // The parent's own field keeps this join's key.
+                if (const uint32_t kept = TTokenMemory::SpareKey(*p)) return kept;
+                const uint32_t h = KeyOfFacts(*p);
+                TTokenMemory::SetSpareKey(*p, h);
+                return h;
+            }
+            // The parent is filed under the input's key, the start of ours.
+            return MixParts(*p, TTokenMemory::KeyOf(*p), fPrefixParts);
         }
     }
     return KeyOfFacts(t);
@@ -603,14 +609,55 @@ uint32_t TJoinNode::LeftKey(const TIEToken& t) const {
 
 void TJoinNode::KeyFromParent(TJoinNode& input, int count) {
     fParentKeys = nullptr;
-    if (!fHashed || Nested || input.Nested || input.fHashed || input.fKeysLent) return;
-    for (const TKeyPart& k : fKey)
-        if (k.Left.TokenIndex >= count - 1) return;
-    input.fKeysLent = true;
+    fPrefixParts = 0;
+    fKeyTop = -1;
+    for (const TKeyPart& k : fKey) fKeyTop = std::max(fKeyTop, k.Left.TokenIndex);
+    if (!fHashed || Nested || input.Nested || fKeyTop >= count - 1) return;
+    if (!input.fHashed) {
+        if (input.fKeysLent) return;
+        input.fKeysLent = true;
+        fParentKeys = &input.fLeft;
+        return;
+    }
+    // A keyed input: when its key reads some of the same slots of the same
+    // facts, those parts go first, in its order, and hash on from the key
+    // the parent is filed under.
+    std::vector<TKeyPart> ordered;
+    std::vector<bool> taken(fKey.size(), false);
+    for (const TKeyPart& in : input.fKey) {
+        size_t i = 0;
+        for (; i < fKey.size(); ++i)
+            if (!taken[i] && fKey[i].Left.TokenIndex == in.Left.TokenIndex && fKey[i].Left.Sub == in.Left.Sub &&
+                fKey[i].Left.Slot.Name() == in.Left.Slot.Name())
+                break;
+        if (i == fKey.size()) return;
+        taken[i] = true;
+        ordered.push_back(fKey[i]);
+    }
+    for (size_t i = 0; i < fKey.size(); ++i)
+        if (!taken[i]) ordered.push_back(fKey[i]);
+    fKey = std::move(ordered);
+    fPrefixParts = input.fKey.size();
     fParentKeys = &input.fLeft;
 }
 
+// The parts from `from` on, hashed on from `h`; each run of parts in
+// falling position order is read in one walk down the token.
+uint32_t TJoinNode::MixParts(const TIEToken& t, uint32_t h, size_t from) const {
+    TFactCursor cursor(t);
+    int last = t.Count();
+    for (size_t i = from; i < fKey.size(); ++i) {
+        const TKeyPart& k = fKey[i];
+        if (k.Left.TokenIndex > last) cursor = TFactCursor(t);
+        last = k.Left.TokenIndex;
+        const TFact* f = cursor.At(k.Left.TokenIndex);
+        h = KeyMix(h, f ? ElementOf(k.Left.Slot.Read(*f), k.Left.Sub) : nullptr);
+    }
+    return h;
+}
+
 uint32_t TJoinNode::KeyOfFacts(const TIEToken& t) const {
+    if (fPrefixParts) return MixParts(t, 0x811c9dc5u, 0);
     uint32_t h = 0x811c9dc5u;
     TFactCursor cursor(t);
     for (const TKeyPart& k : fKey) {
@@ -637,6 +684,7 @@ uint32_t TJoinNode::RightKey(const TIEToken& t) const {
 void TJoinNode::AdoptTests(TTestNode& test) {
     for (const auto& t : test.fTests) fAdopted.push_back(t.get());
     for (TIESlotTest* t : fAdopted) fCallTests.push_back({t, TFastCompare::From(*t)});
+    CompileCalls();
     fHasCalls = fHasCalls || !fAdopted.empty();
     test.fCheckedUpstream = true;
 }
@@ -655,8 +703,28 @@ bool TJoinNode::JoinTestsPass(const TIEToken& left, const TFact* right) const {
     return true;
 }
 
+void TJoinNode::CompileCalls() {
+    std::vector<TFastCompare::TJoinPart> joins;
+    for (const TTestPart& p : fTestParts)
+        joins.push_back({&p.Left.Slot, p.Left.Sub, p.Left.TokenIndex, &p.Right.Slot, p.Right.Sub, p.Equal});
+    std::vector<const TIESlotTest*> tests;
+    for (const TCallTest& c : fCallTests) tests.push_back(c.Test);
+    fLeading = TFastCompare::FromAll(joins, tests, fLeadingCalls);
+}
+
+// The join tests and the leading call tests answered by one compiled form
+// where it can; else the join tests as usual, then each call test.
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
-    if (!JoinTestsPass(left, right)) return false;
+    if (fLeading) {
+        const auto r = fLeading->Test(left, right);
+        if (r == TFastCompare::TAnswer::Fail) return false;
+        if (r == TFastCompare::TAnswer::Pass)
+            return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
+    }
+    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+}
+
+bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) {
     // The context is set only for a test that needs the general path.
     TIEContext& ctx = fRete.Context();
     const IReteToken* oldToken = ctx.Token();
@@ -664,7 +732,7 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     bool set = false;
     bool ok = true;
     try {
-        for (size_t i = 0; i < fCallTests.size() && ok; ++i) {
+        for (size_t i = first; i < fCallTests.size() && ok; ++i) {
             TCallTest& c = fCallTests[i];
             const auto fast = c.Fast ? c.Fast->Test(left, right) : TFastCompare::TAnswer::Unknown;
             if (fast != TFastCompare::TAnswer::Unknown) {

@@ -247,11 +247,14 @@ public:
     void LeftHoldsOriginals() noexcept { fLeft.DropIdentityFiling(); }
     // The left input is the join `input`, and this join's key reads only
     // facts its left tokens share with their parent (a token `input`
-    // stores, or stored): the key is then the parent's, and when `input`
-    // files its left tokens unkeyed, the key is kept in the parent itself
-    // the first time it is worked out (the parent is rejoined with every
-    // new fact from the right, the key is not). `count`: the facts in a
-    // left token here. One successor per input may keep keys there.
+    // stores, or stored): the key is then the parent's. When `input` files
+    // its left tokens unkeyed, the key is kept in the parent itself the
+    // first time it is worked out (the parent is rejoined with every new
+    // fact from the right, the key is not); one successor per input may
+    // keep keys there. When `input` files them under a key whose parts are
+    // all among this join's, those parts are hashed first, so the parent's
+    // key is where this one's hashing goes on from. `count`: the facts in
+    // a left token here.
     void KeyFromParent(TJoinNode& input, int count);
     // Uses the right memory of `other` from now on: both joins are fed by
     // the same alpha node and file right tokens under the same key. The
@@ -279,10 +282,15 @@ private:
     };
     uint32_t LeftKey(const TIEToken& t) const;
     uint32_t KeyOfFacts(const TIEToken& t) const;
+    uint32_t MixParts(const TIEToken& t, uint32_t h, size_t from) const;
     uint32_t RightKey(const TIEToken& t) const;
     bool Matches(const TIEToken& left, const TIEToken& right);
     bool JoinTestsPass(const TIEToken& left, const TFact* right) const;
     bool CallsPassFrom(const TIEToken& left, TFact* right);
+    // The call tests from `first` on, each by its fast form or the general way.
+    [[gnu::noinline]] bool CallsPassSlow(const TIEToken& left, TFact* right, size_t first);
+    // Compiles the leading run of call tests into one fast form.
+    void CompileCalls();
     // `key`: the join key of the token (ignored by an unkeyed join).
     template <class F>
     void ForRight(const TIEToken& left, uint32_t key, F&& visit);
@@ -337,6 +345,11 @@ private:
         std::unique_ptr<TFastCompare> Fast;
     };
     std::vector<TCallTest> fCallTests;
+    // The longest leading run of call tests with a fast form, as one: it
+    // reads each fact the tests need once per pair. It answers for the
+    // first fLeadingCalls tests; when it cannot, each test is tried alone.
+    std::unique_ptr<TFastCompare> fLeading;
+    size_t fLeadingCalls = 0;
     // Tests of the `test` node after this join (owned there), run after the join's own.
     std::vector<TIESlotTest*> fAdopted;
     // A right memory with the joins that use it: the one-fact tokens of an
@@ -352,9 +365,13 @@ private:
 
     TTokenMemory fLeft;
     // KeyFromParent: the input's left memory (nullptr: keys are worked out
-    // per token), and whether this join lends its left tokens' spare key
-    // field to a successor (once: a later one may not find them clear).
+    // per token); how many key parts are the input's own key (0: the key is
+    // kept in the parent's spare field); the highest position a key part
+    // reads; and whether this join lends its left tokens' spare key field
+    // to a successor (once: a later one may not find them clear).
     const TTokenMemory* fParentKeys = nullptr;
+    size_t fPrefixParts = 0;
+    int32_t fKeyTop = -1;
     bool fKeysLent = false;
     std::shared_ptr<TRightMemory> fRightMemory = std::make_shared<TRightMemory>();
     TTokenMemory* fRight = &fRightMemory->Memory;
