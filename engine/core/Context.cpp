@@ -1,5 +1,7 @@
 #include "core/Context.h"
 
+#include <atomic>
+
 #include "core/Fact.h"
 #include "core/rete/Token.h"
 
@@ -25,6 +27,11 @@ std::string TBinding::Description() const {
     std::string s = "name=" + Name;
     if (Value) s += " value=" + Value->PrintForm();
     return s + " " + TBindingInfo::Description();
+}
+
+uint64_t TIEContext::NewSlotLayout() noexcept {
+    static std::atomic<uint64_t> serials{0};
+    return ++serials;
 }
 
 TIEContext* TIEContext::Root() noexcept {

@@ -90,6 +90,16 @@ public:
     virtual ~TIEContext() = default;
 
     TInferenceEngine* Engine() const noexcept { return fEngine; }
+    // Hands a kept context to a new evaluation under `parent`: the bindings
+    // stay, the return state and the fact and token under test are cleared.
+    void Reattach(TInferenceEngine* engine, TIEContext* parent) noexcept {
+        fEngine = engine;
+        fParent = parent;
+        fReturn = false;
+        fReturnValue = nullptr;
+        fFact = nullptr;
+        fToken = nullptr;
+    }
     TIEContext* Parent() const noexcept { return fParent; }
     TIEContext* Root() noexcept;
 
@@ -133,6 +143,14 @@ public:
     // (TFunctionCall::Eval). Removing bindings clears the mark.
     uint64_t SlotLayout() const noexcept { return fSlotLayout; }
     void SetSlotLayout(uint64_t serial) noexcept { fSlotLayout = serial; }
+    // A serial no other layout had (rules and deffunctions draw from one
+    // sequence, so a call never reads another's layout by mistake).
+    static uint64_t NewSlotLayout() noexcept;
+    // Drops the bindings from position n on (variables an evaluation added
+    // after the ones filed first); the positions before n stay as they are.
+    void TruncateBindings(size_t n) {
+        if (fBindings.size() > n) fBindings.resize(n);
+    }
 
     // The fact and token under evaluation by network nodes.
     IFact* Fact() const noexcept { return fFact; }

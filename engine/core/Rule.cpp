@@ -3,7 +3,6 @@
 #include "core/Rule.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "core/FactOwner.h"
 #include "core/rete/Token.h"
@@ -408,8 +407,7 @@ void TRule::PrepareFiring() {
     for (size_t i = 0; i < names.size() && distinct; ++i)
         for (size_t j = 0; j < i; ++j)
             if (*names[i] == *names[j]) distinct = false;
-    static std::atomic<uint64_t> serials{0};
-    fFireLayout = distinct ? ++serials : 0;
+    fFireLayout = distinct ? TIEContext::NewSlotLayout() : 0;
     if (!fFireLayout) return;
     auto slotOf = [&names](const std::string& name) -> int32_t {
         for (size_t i = 0; i < names.size(); ++i)

@@ -163,6 +163,15 @@ void TUserFunction::SetMaxArgumentCount(int n) {
 
 // ---------------------------------------------------------------- deffunction
 
+namespace {
+// Contexts kept per function: one for each of the first nesting depths.
+constexpr int kKeptContexts = 8;
+}  // namespace
+
+TInterpretedFunction::TInterpretedFunction() = default;
+TInterpretedFunction::TInterpretedFunction(const std::string& name) { fName = name; }
+TInterpretedFunction::~TInterpretedFunction() = default;
+
 void TInterpretedFunction::AddParameter(const std::string& name, TIEType kind) {
     if (kind != TIEType::dtAtom && kind != TIEType::dtVariable && kind != TIEType::dtMultiVariable)
         throw EIEException(Format("Invalid argument type for deffunction: \"%s\".  Expected %s", KindName(kind),
@@ -170,9 +179,13 @@ void TInterpretedFunction::AddParameter(const std::string& name, TIEType kind) {
                                               ", ", false)));
     fParameters.push_back(IIEValue(new TIEValue(name, kind)));
     if (kind == TIEType::dtVariable) ++fSingleFieldCount;
+    fPrepared = false;
 }
 
-void TInterpretedFunction::AddAction(IIEValue action) { fActions.push_back(std::move(action)); }
+void TInterpretedFunction::AddAction(IIEValue action) {
+    fActions.push_back(std::move(action));
+    fPrepared = false;
+}
 
 int TInterpretedFunction::MaxArgumentCount() const {
     if (fParameters.empty()) return 0;
@@ -185,6 +198,72 @@ void TInterpretedFunction::Discard() {
     std::vector<IIEValue> params, actions;
     params.swap(fParameters);
     actions.swap(fActions);
+    fKept.clear();
+    fPrepared = false;
+}
+
+// A call's context holds the parameters first, in order, so an action's
+// reference to a parameter reads it by position (TFunctionCall::Eval). When
+// two parameters share a name the later one replaces the earlier, and the
+// positions do not hold: every variable is then looked up by name.
+void TInterpretedFunction::Prepare() {
+    fPrepared = true;
+    fLayout = 0;
+    for (size_t i = 0; i < fParameters.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (fParameters[i]->Text() == fParameters[j]->Text()) return;
+    fLayout = TIEContext::NewSlotLayout();
+    auto slotOf = [this](const std::string& name) -> int32_t {
+        for (size_t i = 0; i < fParameters.size(); ++i)
+            if (fParameters[i]->Text() == name) return int32_t(i);
+        return -1;
+    };
+    for (const IIEValue& action : fActions)
+        if (action && action->Is(TIEType::dtFunCall))
+            if (TFunctionCall* call = action->AsFunCall().Get()) call->ResolveSlots(fLayout, slotOf);
+}
+
+// The arguments belong to the caller: they are evaluated in its context (a
+// rule's binding references read the token under test there, and a
+// parameter never hides a caller's variable of the same name). In place: the
+// context holds one binding per parameter already, whose value is replaced.
+void TInterpretedFunction::BindParameters(TIEContext& ctx, TFunctionCall& call, TIEContext* caller, bool inPlace) {
+    int argIndex = 0;
+    const int n = call.ArgumentCount();
+    size_t k = 0;
+    auto bind = [&](const IIEValue& p, IIEValue&& v) {
+        if (inPlace) ctx.Bindings()[k]->Value = std::move(v);
+        else if (fLayout) ctx.AppendVariable(p->Text(), std::move(v));
+        else ctx.AddVariable(p->Text(), std::move(v));
+        ++k;
+    };
+    for (const IIEValue& p : fParameters) {
+        switch (p->DType()) {
+        case TIEType::dtVariable: bind(p, call.Eval(argIndex++, caller)); break;
+        case TIEType::dtMultiVariable: {
+            IValueVector rest(new TValueVector());
+            for (; argIndex < n; ++argIndex) rest->Add(call.Eval(argIndex, caller));
+            bind(p, MakeList(rest));
+            break;
+        }
+        default: bind(p, IIEValue(NilValue())); break;
+        }
+    }
+}
+
+IIEValue TInterpretedFunction::RunActions(TIEContext& ctx) {
+    IIEValue result = NilValue();
+    for (const IIEValue& action : fActions) {
+        result = action ? action->Evaluate(&ctx) : NilValue();
+        if (ctx.ReturnFlag()) {
+            result = ctx.ReturnValue() ? ctx.ReturnValue() : NilValue();
+            break;
+        }
+    }
+    if (result && (result->Is(TIEType::dtVariable) || result->Is(TIEType::dtFunCall) ||
+                   result->Is(TIEType::dtMultiVariable)))
+        result = result->Evaluate(&ctx);
+    return result ? result : NilValue();
 }
 
 IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context) {
@@ -196,62 +275,50 @@ IIEValue TInterpretedFunction::Execute(TFunctionCall& call, TIEContext* context)
             if (--fn.fRunning == 0 && fn.fDiscarded) fn.Discard();
         }
     } running(*this);
-    // The call's own context, a child of the caller's; it lives on the stack
-    // (a call ends with its context) and has room for the parameters.
-    TIEContext local(context ? context->Engine() : nullptr, context);
-    TIEContext* ctx = &local;
-    ctx->ReserveBindings(fParameters.size());
+    if (!fPrepared) Prepare();
+    TInferenceEngine* engine = context ? context->Engine() : nullptr;
+    const size_t params = fParameters.size();
 
-    struct EndGuard {
-        TIEContext* c;
-        bool ended = false;
-        ~EndGuard() {
-            if (!ended) {
-                c->ResetReturn();
-                c->EndChild();
-            }
-        }
-    } guard{ctx};
-
-    // The arguments belong to the caller: they are evaluated in its context
-    // (a rule's binding references read the token under test there, and a
-    // parameter never hides a caller's variable of the same name).
-    TIEContext* caller = context ? context : ctx;
-    int argIndex = 0;
-    const int n = call.ArgumentCount();
-    for (const IIEValue& p : fParameters) {
-        switch (p->DType()) {
-        case TIEType::dtVariable: {
-            ctx->AddVariable(p->Text(), call.Eval(argIndex++, caller));
-            break;
-        }
-        case TIEType::dtMultiVariable: {
-            IValueVector rest(new TValueVector());
-            for (; argIndex < n; ++argIndex) rest->Add(call.Eval(argIndex, caller));
-            ctx->AddVariable(p->Text(), MakeList(rest));
-            break;
-        }
-        default:
-            ctx->AddVariable(p->Text(), NilValue());
-            break;
-        }
+    // The call's own context is a child of the caller's. Calls of this
+    // function nest strictly, so the depth picks the kept context; it still
+    // holds the parameters' bindings when its last call left them in place
+    // (the layout mark survives only that), and only their values change.
+    const int depth = fRunning - 1;
+    std::unique_ptr<TIEContext> own;
+    TIEContext* ctx;
+    if (fLayout != 0 && depth < kKeptContexts) {
+        if (size_t(depth) >= fKept.size()) fKept.resize(size_t(depth) + 1);
+        std::unique_ptr<TIEContext>& kept = fKept[size_t(depth)];
+        if (kept) kept->Reattach(engine, context);
+        else kept = std::make_unique<TIEContext>(engine, context);
+        ctx = kept.get();
+    } else {
+        own = std::make_unique<TIEContext>(engine, context);
+        ctx = own.get();
+    }
+    const bool inPlace = params > 0 && ctx->SlotLayout() == fLayout && fLayout != 0 && ctx->Bindings().size() == params;
+    if (!inPlace) {
+        ctx->ClearBindings();
+        ctx->ReserveBindings(params);
     }
 
-    IIEValue result = NilValue();
-    for (const IIEValue& action : fActions) {
-        result = action ? action->Evaluate(ctx) : NilValue();
-        if (ctx->ReturnFlag()) {
-            result = ctx->ReturnValue() ? ctx->ReturnValue() : NilValue();
-            break;
+    // Ends the call, also when an action raises: the return state goes to
+    // the caller (cleared), and the values and the variables the actions
+    // added are let go.
+    struct TEnd {
+        TIEContext* ctx;
+        size_t params;
+        ~TEnd() {
+            ctx->ResetReturn();
+            ctx->EndChild();
+            ctx->TruncateBindings(params);
+            for (const auto& b : ctx->Bindings()) b->Value = nullptr;
         }
-    }
-    if (result && (result->Is(TIEType::dtVariable) || result->Is(TIEType::dtFunCall) ||
-                   result->Is(TIEType::dtMultiVariable)))
-        result = result->Evaluate(ctx);
-    ctx->ResetReturn();
-    ctx->EndChild();
-    guard.ended = true;
-    return result ? result : NilValue();
+    } end{ctx, params};
+
+    BindParameters(*ctx, call, context ? context : ctx, inPlace);
+    ctx->SetSlotLayout(fLayout);
+    return RunActions(*ctx);
 }
 
 std::string TInterpretedFunction::PrintForm() const {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,9 @@ public:
 // A function defined in the rule language with `deffunction`.
 class TInterpretedFunction : public TIEUserFunction {
 public:
-    TInterpretedFunction() = default;
-    explicit TInterpretedFunction(const std::string& name) { fName = name; }
+    TInterpretedFunction();
+    explicit TInterpretedFunction(const std::string& name);
+    ~TInterpretedFunction() override;
 
     // kind: dtAtom, dtVariable or dtMultiVariable.
     void AddParameter(const std::string& name, TIEType kind);
@@ -133,11 +135,25 @@ public:
     bool IsInterpreted() const override { return true; }
 
 private:
+    // Fixes where the parameters sit in a call's context and resolves the
+    // actions' references to them (once, and again after a change).
+    void Prepare();
+    void BindParameters(TIEContext& ctx, TFunctionCall& call, TIEContext* caller, bool inPlace);
+    IIEValue RunActions(TIEContext& ctx);
+
     std::vector<IIEValue> fParameters;
     std::vector<IIEValue> fActions;
     int fSingleFieldCount = 0;
     int fRunning = 0;
     bool fDiscarded = false;
+    bool fPrepared = false;
+    // The layout serial of the parameters' positions (0: names repeat, every
+    // variable is looked up by name).
+    uint64_t fLayout = 0;
+    // One context per nesting depth of this function's calls (the first
+    // few), kept with the parameters' bindings so that the next call at that
+    // depth only refills their values.
+    std::vector<std::unique_ptr<TIEContext>> fKept;
 };
 
 }  // namespace ie

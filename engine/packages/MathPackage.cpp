@@ -100,9 +100,9 @@ IIEValue Accumulate(const TFunctionCall& call, TIEContext* context, TAccumulatio
         }
         CheckFloatResult(acc);
     }
-    if (inExact) return MakeInteger(Wrap32(exact));
+    if (inExact) return IntegerResult(Wrap32(exact));
     CheckFloatResult(acc);
-    return isFloat ? MakeFloat(acc) : MakeInteger(TruncateWrapped(acc));
+    return isFloat ? MakeFloat(acc) : IntegerResult(TruncateWrapped(acc));
 }
 
 int32_t IntegerArg(const TFunctionCall& call, int i, TIEContext* context) {
@@ -149,7 +149,7 @@ IIEValue TAbsFunction::Execute(TFunctionCall& call, TIEContext* context) {
     const IIEValue v = call.Eval(0, context);
     if (v->Is(TIEType::dtInteger)) {
         const int64_t i = v->RawInteger();
-        return MakeInteger(Wrap32(i < 0 ? -i : i));
+        return IntegerResult(Wrap32(i < 0 ? -i : i));
     }
     if (v->Is(TIEType::dtFloat)) return MakeFloat(std::fabs(v->RawFloat()));
     throw EIEException(Format("Expected numeric argument to %s function call", fName));
@@ -166,7 +166,7 @@ TIntegerDivideFunction::TIntegerDivideFunction() {
 IIEValue TIntegerDivideFunction::Execute(TFunctionCall& call, TIEContext* context) {
     int32_t r = IntegerArg(call, 0, context);
     for (int i = 1; i < call.ArgumentCount(); ++i) r = DivideTruncating(r, IntegerArg(call, i, context));
-    return MakeInteger(r);
+    return IntegerResult(r);
 }
 
 TDivideFunction::TDivideFunction() {
@@ -240,7 +240,7 @@ TIntegerFunction::TIntegerFunction() {
 }
 
 IIEValue TIntegerFunction::Execute(TFunctionCall& call, TIEContext* context) {
-    return MakeInteger(IntegerArg(call, 0, context));
+    return IntegerResult(IntegerArg(call, 0, context));
 }
 
 TLogFunction::TLogFunction() {
@@ -319,7 +319,7 @@ TModFunction::TModFunction() {
 IIEValue TModFunction::Execute(TFunctionCall& call, TIEContext* context) {
     const int32_t a = IntegerArg(call, 0, context);
     const int32_t b = IntegerArg(call, 1, context);
-    return MakeInteger(RemainderTruncating(a, b));
+    return IntegerResult(RemainderTruncating(a, b));
 }
 
 TPiFunction::TPiFunction() {

@@ -21,25 +21,31 @@ using standard::TextOf;
 
 namespace {
 
+// Only a symbol (or a fuzzy value, which compares by its own rules) can
+// equal a symbol: a number, string or fact answers without the comparison.
+bool MayEqualSymbol(const TIEValue* p) { return p->Is(TIEType::dtAtom) || p->Is(TIEType::dtFuzzy); }
+
 // The two shared constants answer without a comparison.
 bool IsFalse(const IIEValue& v) {
     const TIEValue* p = v.Get();
     if (p == FalseValue().Get()) return true;
-    if (p == TrueValue().Get()) return false;
+    if (p == TrueValue().Get() || !MayEqualSymbol(p)) return false;
     return p->Equals(FalseValue().Get());
 }
 
 bool IsTrue(const IIEValue& v) {
     const TIEValue* p = v.Get();
     if (p == TrueValue().Get()) return true;
-    if (p == FalseValue().Get()) return false;
+    if (p == FalseValue().Get() || !MayEqualSymbol(p)) return false;
     return p->Equals(TrueValue().Get());
 }
 
 // AsNumeric, with integers (the common case) read inline.
 double NumberOf(const IIEValue& v) { return v->Is(TIEType::dtInteger) ? double(v->RawInteger()) : v->AsNumeric(); }
 
-bool IsMarker(const IIEValue& raw, const IIEValue& marker) { return raw && raw->Equals(marker.Get()); }
+bool IsMarker(const IIEValue& raw, const IIEValue& marker) {
+    return raw && (raw == marker || (MayEqualSymbol(raw.Get()) && raw->Equals(marker.Get())));
+}
 
 // The name a variable-taking function binds: a variable (or multifield
 // variable) argument as written gives its name; any other argument is
@@ -278,7 +284,7 @@ IIEValue TIfFunction::Execute(TFunctionCall& call, TIEContext* context) {
     IIEValue result = FalseValue();
     for (int i = first; i < n; ++i) {
         IIEValue v = Arg(call, i, context);
-        if (v->Equals(ElseValue().Get())) break;
+        if (IsMarker(v, ElseValue())) break;
         result = v;
         if (context && context->ReturnFlag()) return context->ReturnValue() ? context->ReturnValue() : NilValue();
     }

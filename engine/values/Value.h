@@ -232,6 +232,13 @@ inline TIEValue* SharedStoredFor(const TIEValue* v) {
 // A name (of a slot, a function) as a symbol value: the shared one while
 // the table has room, else a value of its own; nullptr for an empty name.
 IIEValue SharedName(const std::string& name);
+// An integer computed by a function: a small one is the shared value (a
+// result is never changed in place, and a fact stores the shared one
+// anyway), so arithmetic on small numbers makes no new values.
+inline IIEValue IntegerResult(int32_t v) {
+    if (v >= kSharedIntegerMin && v <= kSharedIntegerMax) return IIEValue(SharedInteger(v));
+    return IIEValue(new TIEValue(v));
+}
 // Replaces a plain small integer or symbol by its shared value.
 inline void ShareStored(IIEValue& v) {
     if (TIEValue* shared = SharedStoredFor(v.Get())) v = shared;

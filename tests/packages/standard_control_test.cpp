@@ -166,6 +166,75 @@ TEST_F(StandardControlTest, LoopsBindAndReturn) {
     EXPECT_EQ(Run("(bind ?i 0) (return 1) (while (< ?i 3) (bind ?i (+ ?i 1))) ?i"), "0\r\n1\r\nFALSE\r\n3\r\n");
 }
 
+// A deffunction's parameters are read by their place in the call's context,
+// and the contexts are kept between calls: every call must still see its own
+// arguments, what it binds, and its caller's variables as before.
+TEST_F(StandardControlTest, DeffunctionCallsSeeTheirOwnParameters) {
+    Run("(deffunction fact (?n) (if (<= ?n 1) then 1 else (* ?n (fact (- ?n 1)))))"
+        "(deffunction depth (?n ?acc) (if (= ?n 0) then ?acc else (depth (- ?n 1) (+ ?acc ?n))))"
+        "(deffunction swap (?a ?b) (create$ ?b ?a))"
+        "(deffunction nest (?a ?b) (swap (swap ?b ?a) ?a))"
+        "(deffunction twice (?a ?a) ?a)"
+        "(deffunction rebind (?a) (bind ?a (+ ?a 1)) (bind ?b 10) (+ ?a ?b))"
+        "(deffunction local-b () ?b)"
+        "(deffunction sees-caller () ?outer)"
+        "(deffunction sets-caller (?v) (bind ?outer ?v))"
+        "(deffunction rest (?a $?r) (create$ ?a (length$ ?r) ?r))"
+        "(deffunction fails (?x) (bind ?tmp ?x) (+ ?x nonumber))");
+    const TCase cases[] = {
+        {"(fact 10)", "3628800"},
+        // deeper than the contexts a function keeps
+        {"(depth 40 0)", "820"},
+        {"(swap 1 2)", "2 1 "},
+        {"(nest 1 2)", "1 1 2  "},
+        // a repeated name: the later parameter wins, found by name
+        {"(twice 1 2)", "2"},
+        {"(rebind 1)", "12"},
+        {"(rebind 5)", "16"},
+        // what a call bound ends with it
+        {"(local-b)", "Corrupted Binding, variable not found: b"},
+        {"(rest 1 a b)", "1 2 a b  "},
+        {"(rest 1)", "1 0  "},
+    };
+    for (const TCase& c : cases) {
+        std::string got;
+        try {
+            got = Eval(c.text);
+        } catch (const std::exception& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+    // a call reads its caller's variables and binds them there
+    Run("(bind ?outer 7)");
+    EXPECT_EQ(Eval("(sees-caller)"), "7");
+    EXPECT_EQ(Eval("(sets-caller 9)"), "9");
+    EXPECT_EQ(Eval("?outer"), "9");
+    // an error inside leaves the function callable with fresh parameters
+    EXPECT_NE(Error("(fails 1)"), "no error");
+    EXPECT_EQ(Eval("(rebind 2)"), "13");
+    EXPECT_NE(Error("(fails 2)"), "no error");
+    EXPECT_EQ(Eval("(swap a b)"), "b a ");
+}
+
+// Small integer results are shared values: they still print, compare and
+// wrap as integers, and a float argument still gives a float.
+TEST_F(StandardControlTest, ArithmeticResultsKeepTheirKinds) {
+    const TCase cases[] = {
+        {"(+ 1 2)", "3"},
+        {"(integerp (- 5 7))", "TRUE"},
+        {"(eq (* 3 4) 12)", "TRUE"},
+        {"(eq (+ 1 2) 3.0)", "FALSE"},
+        {"(+ 1 2.0)", "3.0000"},
+        {"(* 2147483647 2)", "-2"},
+        {"(+ 1000 24)", "1024"},
+        {"(div 7 2)", "3"},
+        {"(mod -7 2)", "-1"},
+        {"(abs -128)", "128"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Eval(c.text), c.expected) << c.text;
+}
+
 TEST_F(StandardControlTest, TryCatchFinally) {
     EXPECT_EQ(Eval("(try (throw oops) catch ?__ERROR)"), "\"oops\"");
     EXPECT_EQ(Eval("?__ERROR"), "\"oops\"");
