@@ -385,11 +385,7 @@ bool TFastCompare::Rebind(TBinding& b) {
     return b.Call->Function().Get() == b.BuiltIn || Rebind(b);
 }
 
-TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* right) {
-    // Most tests read a few facts: their places fit on the stack.
-    const TFact* local[8];
-    const TFact** facts = fPositions.size() <= 8 ? local : fFound.data();
-    Find(left, right, facts);
+[[gnu::always_inline]] inline TFastCompare::TAnswer TFastCompare::Run(const TFact* const* facts) {
     if (!fPlanned) [[unlikely]]
         return TAnswer::Unknown;
     int32_t at = 0;
@@ -426,5 +422,28 @@ TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* righ
     } while (at >= 0);
     return at == kPass ? TAnswer::Pass : TAnswer::Fail;
 }
+
+TFastCompare::TAnswer TFastCompare::Test(const TIEToken& left, const TFact* right) {
+    // Most tests read a few facts: their places fit on the stack.
+    const TFact* local[TLeftFacts::kPlaces];
+    const TFact** facts = fPositions.size() <= TLeftFacts::kPlaces ? local : fFound.data();
+    Find(left, right, facts);
+    return Run(facts);
+}
+
+TFastCompare::TAnswer TFastCompare::TestKept(TLeftFacts& kept, const TIEToken& left, const TFact* right) {
+    if (fPositions.size() > TLeftFacts::kPlaces) return Test(left, right);
+    // The same token planned the same way: only the right fact's places change.
+    if (kept.Token == &left && kept.Count == fCount) {
+        for (size_t i = 0, n = fHops.size(); i < n; ++i)
+            if (fHops[i] == kRight) kept.Facts[i] = right;
+    } else {
+        Find(left, right, kept.Facts);
+        kept.Token = &left;
+        kept.Count = fCount;
+    }
+    return Run(kept.Facts);
+}
+
 
 }  // namespace ie

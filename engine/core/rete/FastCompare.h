@@ -50,6 +50,18 @@ public:
 
     // `left` is the token, `right` the fact right after it (nullptr: none).
     TAnswer Test(const TIEToken& left, const TFact* right);
+    // The facts a test reads from one left token, found once for a loop
+    // over many right facts (a token's links never change while it is
+    // held; the values are read from the facts at every test).
+    struct TLeftFacts {
+        static constexpr size_t kPlaces = 8;
+        const TIEToken* Token = nullptr;
+        int32_t Count = -1;
+        const TFact* Facts[kPlaces];
+    };
+    // Test, with the left token's facts kept in `kept` from one call to
+    // the next.
+    TAnswer TestKept(TLeftFacts& kept, const TIEToken& left, const TFact* right);
 
 private:
     enum class TKind : uint8_t { Gt, GtOrEq, Lt, LtOrEq, NumEq, NumNotEq, Eq, Neq, Type, Even, Odd, And, Or, Not, Join };
@@ -123,6 +135,8 @@ private:
     TAnswer TestType(const TStep& step, const TFact* const* facts) const;
     void Plan(int32_t count);
     void Find(const TIEToken& left, const TFact* right, const TFact** found);
+    // The steps, on the facts found.
+    TAnswer Run(const TFact* const* facts);
 
     std::vector<TStep> fSteps;
     std::vector<TBinding> fChecks;

@@ -724,6 +724,30 @@ bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
     return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
 }
 
+// FindBlocker for a compiled test: the left token's facts are found once
+// for all the right tokens it meets.
+TIEToken* TJoinNode::FindBlockerKept(const TIEToken& left, uint32_t key, const TIEToken* ignore) {
+    TIEToken* blocker = nullptr;
+    TFastCompare::TLeftFacts kept;
+    auto check = [&](TIEToken* r) {
+        if (r == ignore || !CallsPassKept(kept, left, r->Fact())) return true;
+        blocker = r;
+        return false;
+    };
+    if (fHashed) fRight->ForKey(key, check);
+    else fRight->ForAll(check);
+    return blocker;
+}
+
+// CallsPassFrom, with the left token's facts kept for the compiled form.
+bool TJoinNode::CallsPassKept(TFastCompare::TLeftFacts& kept, const TIEToken& left, TFact* right) {
+    const auto r = fLeading->TestKept(kept, left, right);
+    if (r == TFastCompare::TAnswer::Fail) return false;
+    if (r == TFastCompare::TAnswer::Pass)
+        return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
+    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+}
+
 bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) {
     // The context is set only for a test that needs the general path.
     TIEContext& ctx = fRete.Context();
@@ -778,6 +802,7 @@ void TJoinNode::ForLeft(const TIEToken& right, uint32_t key, F&& visit) {
 }
 
 TIEToken* TJoinNode::FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore) {
+    if (fLeading && fHasCalls && !Nested) return FindBlockerKept(left, key, ignore);
     TIEToken* blocker = nullptr;
     ForRight(left, key, [&](TIEToken* r) {
         if (r == ignore) return true;

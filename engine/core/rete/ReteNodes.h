@@ -287,6 +287,7 @@ private:
     bool Matches(const TIEToken& left, const TIEToken& right);
     bool JoinTestsPass(const TIEToken& left, const TFact* right) const;
     bool CallsPassFrom(const TIEToken& left, TFact* right);
+    bool CallsPassKept(TFastCompare::TLeftFacts& kept, const TIEToken& left, TFact* right);
     // The call tests from `first` on, each by its fast form or the general way.
     [[gnu::noinline]] bool CallsPassSlow(const TIEToken& left, TFact* right, size_t first);
     // Compiles the leading run of call tests into one fast form.
@@ -303,6 +304,7 @@ private:
     // `ignore`: a right token on its way out (still filed while other
     // joins sharing the memory see its removal).
     TIEToken* FindBlocker(const TIEToken& left, uint32_t key, const TIEToken* ignore = nullptr);
+    [[gnu::noinline]] TIEToken* FindBlockerKept(const TIEToken& left, uint32_t key, const TIEToken* ignore);
     uint32_t StoredKey(const TIEToken& t) const noexcept { return fHashed ? TTokenMemory::KeyOf(t) : 0u; }
     // The right memory's token with the same facts (nullptr: none).
     [[gnu::always_inline]] TIEToken* FindRight(TIEToken& token) { return fRight->FindStored(token); }
