@@ -926,6 +926,11 @@ void TJoinNode::RemoveRightOutputs(TIEToken* from) {
     for (TIEToken* c = first; c; c = c->NextByRight())
         if (!mixed || fLeft.Holds(*c->Parent())) held.Add(c);
     while (held.Done < held.Count()) {
+        // Fetched ahead: the output two places on, and the parent of the
+        // next (whose output was fetched one place ago).
+        const size_t n = held.Count();
+        if (held.Done + 2 < n) __builtin_prefetch(held.At(n - 3 - held.Done));
+        if (held.Done + 1 < n) __builtin_prefetch(held.At(n - 2 - held.Done)->Parent());
         TIEToken* c = held.At(held.Count() - 1 - held.Done++);
         TTokenHold keep(c);
         c->Release();  // `keep` holds it now (also when a removal throws)
@@ -984,6 +989,9 @@ void TJoinNode::NegatedLeftAdded(TIEToken* token) {
 void TJoinNode::LeftRemoved(TIEToken* token) {
     TIEToken* s = fLeft.Holds(*token) ? token : FindLeft(*token);
     if (!s) return;
+    // The first output (a cold token, made long ago) is fetched while the
+    // token is unfiled.
+    __builtin_prefetch(s->FirstChild());
     // Out of the memory first: an error while the removals travel (an event
     // handler that throws) leaves no stale match here.
     TTokenHold keep(s);
