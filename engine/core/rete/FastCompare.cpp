@@ -297,6 +297,20 @@ void TFastCompare::Plan(int32_t count) {
     return v;
 }
 
+// A comparison's answer on two numbers of one kind.
+template <class T>
+[[gnu::always_inline]] inline TFastCompare::TAnswer TFastCompare::Ordered(TKind kind, T a, T b) {
+    switch (kind) {
+    case TKind::Gt: return FromBool(a > b);
+    case TKind::GtOrEq: return FromBool(a >= b);
+    case TKind::Lt: return FromBool(a < b);
+    case TKind::LtOrEq: return FromBool(a <= b);
+    case TKind::NumEq: return FromBool(a == b);
+    case TKind::NumNotEq: return FromBool(a != b);
+    default: return TAnswer::Unknown;
+    }
+}
+
 [[gnu::always_inline]] inline TFastCompare::TAnswer TFastCompare::Compare(const TStep& step, const TFact* const* facts) const {
     const TOperand* ops = fOperands.data() + step.FirstOperand;
     const TIEValue* first = Read(ops[0], facts);
@@ -321,28 +335,11 @@ void TFastCompare::Plan(int32_t count) {
     if (first->DType() == TIEType::dtInteger && second->DType() == TIEType::dtInteger) {
         // Two integers: every 32-bit integer is exact as a double, so
         // comparing them directly answers as the functions do.
-        const int32_t a = first->RawInteger(), b = second->RawInteger();
-        switch (step.Kind) {
-        case TKind::Gt: return FromBool(a > b);
-        case TKind::GtOrEq: return FromBool(a >= b);
-        case TKind::Lt: return FromBool(a < b);
-        case TKind::LtOrEq: return FromBool(a <= b);
-        case TKind::NumEq: return FromBool(a == b);
-        case TKind::NumNotEq: return FromBool(a != b);
-        default: return TAnswer::Unknown;
-        }
+        return Ordered(step.Kind, first->RawInteger(), second->RawInteger());
     }
     double a, b;
     if (!NumberOf(first, a) || !NumberOf(second, b)) return TAnswer::Unknown;
-    switch (step.Kind) {
-    case TKind::Gt: return FromBool(a > b);
-    case TKind::GtOrEq: return FromBool(a >= b);
-    case TKind::Lt: return FromBool(a < b);
-    case TKind::LtOrEq: return FromBool(a <= b);
-    case TKind::NumEq: return FromBool(a == b);
-    case TKind::NumNotEq: return FromBool(a != b);
-    default: return TAnswer::Unknown;
-    }
+    return Ordered(step.Kind, a, b);
 }
 
 // The function's own kind set is read on every test: it may be changed

@@ -132,6 +132,8 @@ private:
     // The operand's value; nullptr when its fact or slot is missing.
     static const TIEValue* Read(const TOperand& op, const TFact* const* facts);
     TAnswer Compare(const TStep& step, const TFact* const* facts) const;
+    template <class T>
+    static TAnswer Ordered(TKind kind, T a, T b);
     TAnswer TestType(const TStep& step, const TFact* const* facts) const;
     void Plan(int32_t count);
     void Find(const TIEToken& left, const TFact* right, const TFact** found);
