@@ -712,16 +712,20 @@ void TJoinNode::CompileCalls() {
     fLeading = TFastCompare::FromAll(joins, tests, fLeadingCalls);
 }
 
+// The rest of the tests, after the compiled form answered `r`.
+[[gnu::always_inline]] inline bool TJoinNode::CallsPassAfter(TFastCompare::TAnswer r, const TIEToken& left,
+                                                             TFact* right) {
+    if (r == TFastCompare::TAnswer::Fail) return false;
+    if (r == TFastCompare::TAnswer::Pass)
+        return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
+    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+}
+
 // The join tests and the leading call tests answered by one compiled form
 // where it can; else the join tests as usual, then each call test.
 bool TJoinNode::CallsPassFrom(const TIEToken& left, TFact* right) {
-    if (fLeading) {
-        const auto r = fLeading->Test(left, right);
-        if (r == TFastCompare::TAnswer::Fail) return false;
-        if (r == TFastCompare::TAnswer::Pass)
-            return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
-    }
-    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+    if (!fLeading) return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+    return CallsPassAfter(fLeading->Test(left, right), left, right);
 }
 
 // FindBlocker for a compiled test: the left token's facts are found once
@@ -741,11 +745,7 @@ TIEToken* TJoinNode::FindBlockerKept(const TIEToken& left, uint32_t key, const T
 
 // CallsPassFrom, with the left token's facts kept for the compiled form.
 bool TJoinNode::CallsPassKept(TFastCompare::TLeftFacts& kept, const TIEToken& left, TFact* right) {
-    const auto r = fLeading->TestKept(kept, left, right);
-    if (r == TFastCompare::TAnswer::Fail) return false;
-    if (r == TFastCompare::TAnswer::Pass)
-        return fLeadingCalls == fCallTests.size() || CallsPassSlow(left, right, fLeadingCalls);
-    return JoinTestsPass(left, right) && CallsPassSlow(left, right, 0);
+    return CallsPassAfter(fLeading->TestKept(kept, left, right), left, right);
 }
 
 bool TJoinNode::CallsPassSlow(const TIEToken& left, TFact* right, size_t first) {

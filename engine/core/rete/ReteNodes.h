@@ -288,6 +288,7 @@ private:
     bool JoinTestsPass(const TIEToken& left, const TFact* right) const;
     bool CallsPassFrom(const TIEToken& left, TFact* right);
     bool CallsPassKept(TFastCompare::TLeftFacts& kept, const TIEToken& left, TFact* right);
+    bool CallsPassAfter(TFastCompare::TAnswer r, const TIEToken& left, TFact* right);
     // The call tests from `first` on, each by its fast form or the general way.
     [[gnu::noinline]] bool CallsPassSlow(const TIEToken& left, TFact* right, size_t first);
     // Compiles the leading run of call tests into one fast form.
