@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Shell.h"
+#include "values/HeapPages.h"
 
 namespace {
 
@@ -36,6 +38,16 @@ int main(int argc, char** argv) {
     // mapped rather than handing it back and faulting it in again on the
     // next wave (page faults cost far more than the memory).
     mallopt(M_TOP_PAD, 4 << 20);
+    // Building the engine takes about 300 KiB of heap (mostly the function
+    // tables of the packages): its pages are mapped in one call rather than a
+    // page fault each. Blocks this size come from the heap, which keeps them
+    // mapped when they go back (M_TOP_PAD).
+    void* warm[3];
+    for (void*& block : warm) block = std::malloc(100 << 10);
+    for (void* block : warm) {
+        ie::PopulatePages(block, 100 << 10);
+        std::free(block);
+    }
     // Dates and times are read and written in the user's form; numbers keep
     // the C locale (the language writes "." as decimal separator).
     std::setlocale(LC_TIME, "");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FactTemplate.h"
+#include "values/HeapPages.h"
 
 namespace ie {
 
@@ -15,7 +16,7 @@ bool IsFuzzy(const TFact& f) { return f.Template() && f.Template()->HasFuzzySlot
 void TFactHashIndex::Grow() {
     std::vector<TSlot> old = std::move(fSlots);
     const size_t size = old.empty() ? 64 : old.size() * 2;
-    fSlots.assign(size, TSlot());
+    AssignZeroed(fSlots, size);
     fMask = size - 1;
     fShift = 32;
     for (size_t n = size; n > 1; n >>= 1) --fShift;

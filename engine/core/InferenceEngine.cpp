@@ -12,6 +12,8 @@
 #include "values/Exceptions.h"
 #include "values/Format.h"
 
+#include <algorithm>
+
 namespace ie {
 
 TInferenceEngine::TInferenceEngine() : fRootContext(this) {
@@ -171,51 +173,50 @@ void TInferenceEngine::AddUserFunction(const IUserFunction& fn) {
     const std::string& name = fn->FunctionName();
     auto it = fFunctions.find(name);
     if (it != fFunctions.end()) {
-        if (it->second == fn) return;
-        it->second = fn;
+        if (it->second.fn == fn) return;
+        it->second.fn = fn;  // a replacement keeps its place in listings
     } else {
-        fFunctions.emplace(name, fn);
-        fFunctionOrder.push_back(name);
+        fFunctions.emplace(name, TFunctionEntry{fn, fFunctionsAdded++});
     }
     if (OnAddUserFunction) OnAddUserFunction(*this, fn);
 }
 
 void TInferenceEngine::RemoveUserFunction(const IUserFunction& fn) {
     auto it = fFunctions.find(fn->FunctionName());
-    if (it == fFunctions.end() || it->second != fn) return;
-    IUserFunction keep = it->second;
+    if (it == fFunctions.end() || it->second.fn != fn) return;
+    IUserFunction keep = it->second.fn;
     fFunctions.erase(it);
-    for (size_t i = 0; i < fFunctionOrder.size(); ++i)
-        if (fFunctionOrder[i] == keep->FunctionName()) {
-            fFunctionOrder.erase(fFunctionOrder.begin() + long(i));
-            break;
-        }
     if (OnRemoveUserFunction) OnRemoveUserFunction(*this, keep);
 }
 
 bool TInferenceEngine::FindFunction(const std::string& name, IUserFunction& out) const {
     auto it = fFunctions.find(name);
     if (it == fFunctions.end()) return false;
-    out = it->second;
+    out = it->second.fn;
     return true;
 }
 
 std::vector<IUserFunction> TInferenceEngine::UserFunctions() const {
+    std::vector<const TFunctionEntry*> entries;
+    entries.reserve(fFunctions.size());
+    for (const auto& [name, entry] : fFunctions) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const TFunctionEntry* a, const TFunctionEntry* b) { return a->order < b->order; });
     std::vector<IUserFunction> out;
-    out.reserve(fFunctionOrder.size());
-    for (const std::string& n : fFunctionOrder) out.push_back(fFunctions.at(n));
+    out.reserve(entries.size());
+    for (const TFunctionEntry* e : entries) out.push_back(e->fn);
     return out;
 }
 
 void TInferenceEngine::AddDeffunction(const IUserFunction& fn) {
     auto it = fFunctions.find(fn->FunctionName());
-    if (it != fFunctions.end() && it->second != fn) {
+    if (it != fFunctions.end() && it->second.fn != fn) {
         switch (fDuplicateConstructs) {
         case TDuplicateConstructs::dcIgnore: return;
         case TDuplicateConstructs::dcError:
             throw EIEException(Format("Function Name already exists: \"%s\"", fn->FunctionName()));
         case TDuplicateConstructs::dcOverwrite: {
-            IUserFunction old = it->second;
+            IUserFunction old = it->second.fn;
             old->RemoveReasoner(this);
             RemoveUserFunction(old);
             break;

@@ -121,7 +121,7 @@ public:
     std::string PrintUserFunction(const TIEUserFunction& fn) override;
     void AddUserFunction(const IUserFunction& fn) override;
     void RemoveUserFunction(const IUserFunction& fn) override;
-    int FunctionCount() const override { return int(fFunctionOrder.size()); }
+    int FunctionCount() const override { return int(fFunctions.size()); }
     bool FindFunction(const std::string& name, IUserFunction& out) const override;
     // Registered functions in the order they were filed.
     std::vector<IUserFunction> UserFunctions() const;
@@ -450,8 +450,14 @@ private:
     std::unique_ptr<TIEClipsParser> fParser;
     std::unique_ptr<TIOStreams> fIOStreams;
     TIEContext fRootContext;
-    std::unordered_map<std::string, IUserFunction> fFunctions;
-    std::vector<std::string> fFunctionOrder;
+    // Each function with the number of its registration: listings keep the
+    // order of registration, and removing one costs no scan of the others.
+    struct TFunctionEntry {
+        IUserFunction fn;
+        uint64_t order;
+    };
+    std::unordered_map<std::string, TFunctionEntry> fFunctions;
+    uint64_t fFunctionsAdded = 0;
     std::vector<std::pair<std::string, IIEValue>> fGlobals;
     std::vector<std::unique_ptr<TUserPackage>> fLoadedPackages;
     std::unordered_map<std::string, IIEValue> fStorage;

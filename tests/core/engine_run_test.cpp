@@ -172,3 +172,24 @@ TEST_F(EngineRun, JoinComparisonsAgreeWithTheGeneralCall) {
 }
 
 }  // namespace
+
+TEST_F(EngineRun, FunctionsListInTheOrderOfRegistration) {
+    const int builtIns = engine.FunctionCount();
+    Run("(deffunction c () 3) (deffunction a () 1) (deffunction b () 2)");
+    auto lastNames = [this](size_t n) {
+        std::vector<std::string> names;
+        for (const IUserFunction& fn : engine.UserFunctions()) names.push_back(fn->FunctionName());
+        EXPECT_EQ(names.size(), size_t(engine.FunctionCount()));
+        return std::vector<std::string>(names.end() - long(n), names.end());
+    };
+    EXPECT_EQ(engine.FunctionCount(), builtIns + 3);
+    EXPECT_EQ(lastNames(3), (std::vector<std::string>{"c", "a", "b"}));
+    Run("(undeffunction a)");
+    EXPECT_EQ(engine.FunctionCount(), builtIns + 2);
+    EXPECT_EQ(lastNames(2), (std::vector<std::string>{"c", "b"}));
+    IUserFunction fn;
+    EXPECT_FALSE(engine.FindFunction("a", fn));
+    Run("(deffunction a () 4)");
+    EXPECT_EQ(lastNames(3), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(Run("(printout t (a) (b) (c))"), "423");
+}

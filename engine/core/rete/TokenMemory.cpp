@@ -1,5 +1,7 @@
 #include "core/rete/TokenMemory.h"
 
+#include "values/HeapPages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
@@ -22,7 +24,8 @@ void TTokenMemory::Setup(bool keyed, int hashKey, bool byIdentity) {
 // Doubles the bucket table (load factor one). The chains are re-threaded in
 // order, so the tokens of one key keep their arrival order.
 void TTokenMemory::Grow() {
-    std::vector<TIEToken*> old(std::max<size_t>(16, fBuckets.size() * 2), nullptr);
+    std::vector<TIEToken*> old;
+    AssignZeroed(old, std::max<size_t>(16, fBuckets.size() * 2));
     old.swap(fBuckets);
     for (TIEToken* t : old)
         while (t) {
@@ -50,7 +53,8 @@ TTokenMemory::TTokenMemory() : fSerial(NextSerial()) {}
 void TTokenMemory::IdRebuild(size_t live) {
     size_t size = 16;
     while (size < live * 4) size *= 2;
-    std::vector<TIEToken*> old(size, nullptr);
+    std::vector<TIEToken*> old;
+    AssignZeroed(old, size);
     old.swap(fIds);
     const size_t mask = fIds.size() - 1;
     for (TIEToken* t : old) {
