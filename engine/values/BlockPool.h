@@ -55,15 +55,21 @@ private:
     struct TBlock {
         TBlock* Next;
     };
+    // Chunks grow from 16 blocks to 256: a pool that holds a few objects
+    // (most of them, in a small program) takes a page or two, not 24 KiB.
+    static constexpr size_t kFirstChunk = 16;
     static constexpr size_t kChunk = 256;
     static void Grow() {
         // Chunks start on a cache line, so that a block of a multiple of 32
         // bytes (a token: 96) never spans one line more than it must.
         constexpr size_t kLine = 64;
-        const auto at = reinterpret_cast<uintptr_t>(PoolChunk(kBlockSize * kChunk + kLine));
+        const size_t blocks = tChunkBlocks;
+        if (tChunkBlocks < kChunk) tChunkBlocks *= 2;
+        const auto at = reinterpret_cast<uintptr_t>(PoolChunk(kBlockSize * blocks + kLine));
         tFresh = reinterpret_cast<char*>((at + kLine - 1) & ~uintptr_t(kLine - 1));
-        tFreshEnd = tFresh + kBlockSize * kChunk;
+        tFreshEnd = tFresh + kBlockSize * blocks;
     }
+    static inline thread_local size_t tChunkBlocks = kFirstChunk;
     static inline thread_local TBlock* tFree = nullptr;
     // The part of the newest chunk not handed out yet.
     static inline thread_local char* tFresh = nullptr;
