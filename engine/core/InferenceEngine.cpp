@@ -13,6 +13,7 @@
 #include "values/Format.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ie {
 
@@ -47,6 +48,7 @@ TInferenceEngine::~TInferenceEngine() {
     OnAddRule = OnRemoveRule = nullptr;
     OnClearRules = nullptr;
     fDestroying = true;
+    fPendingPackages.clear();
     Clear();
     fNetwork.reset();
     // Packages unregister their functions from this engine first.
@@ -65,17 +67,33 @@ void TInferenceEngine::SetPackages(TFunctionPackages p) {
 
 void TInferenceEngine::LoadPackages() {
     fLoadedPackages.clear();
+    fPendingPackages.clear();
     using P = TFunctionPackage;
     static const P kOrder[] = {P::pStandard, P::pMiscellaneous, P::pPredicate, P::pMath,     P::pString,
                                P::pObject,   P::pTrigonometry,  P::pBusiness,  P::pFuzzyLogic};
-    for (P p : kOrder) {
-        if (!fPackages.Contains(p)) continue;
-        std::unique_ptr<TUserPackage> pkg = CreateDefaultPackage(p);
+    for (int place = 0; place < int(std::size(kOrder)); ++place)
+        if (fPackages.Contains(kOrder[place])) fPendingPackages.push_back({kOrder[place], place});
+    if (OnAddDefaultPackages) OnAddDefaultPackages(*this);
+}
+
+void TInferenceEngine::CreatePendingPackages(const std::string* name) {
+    for (size_t i = 0; i < fPendingPackages.size();) {
+        const TPendingPackage pending = fPendingPackages[i];
+        if (name && !DefaultPackageHas(pending.kind, *name)) {
+            ++i;
+            continue;
+        }
+        fPendingPackages.erase(fPendingPackages.begin() + long(i));
+        std::unique_ptr<TUserPackage> pkg = CreateDefaultPackage(pending.kind);
         if (!pkg) continue;
+        fCreatingPlace = pending.place;
+        struct TDone {
+            int& place;
+            ~TDone() { place = -1; }
+        } done{fCreatingPlace};
         pkg->AddReasoner(this);
         fLoadedPackages.push_back(std::move(pkg));
     }
-    if (OnAddDefaultPackages) OnAddDefaultPackages(*this);
 }
 
 // ---------------------------------------------------------------- symbols
@@ -171,12 +189,17 @@ std::string TInferenceEngine::PrintUserFunction(const TIEUserFunction& fn) { ret
 
 void TInferenceEngine::AddUserFunction(const IUserFunction& fn) {
     const std::string& name = fn->FunctionName();
+    // A function named like a built-in one replaces it, as it would had the
+    // package been created with the engine.
+    const bool builtIn = fCreatingPlace >= 0;
+    if (!builtIn && !fPendingPackages.empty()) CreatePendingPackages(&name);
     auto it = fFunctions.find(name);
     if (it != fFunctions.end()) {
         if (it->second.fn == fn) return;
         it->second.fn = fn;  // a replacement keeps its place in listings
     } else {
-        fFunctions.emplace(name, TFunctionEntry{fn, fFunctionsAdded++});
+        const uint64_t rank = builtIn ? uint64_t(fCreatingPlace) << 40 : uint64_t(1) << 48;
+        fFunctions.emplace(name, TFunctionEntry{fn, rank | fFunctionsAdded++});
     }
     if (OnAddUserFunction) OnAddUserFunction(*this, fn);
 }
@@ -191,12 +214,25 @@ void TInferenceEngine::RemoveUserFunction(const IUserFunction& fn) {
 
 bool TInferenceEngine::FindFunction(const std::string& name, IUserFunction& out) const {
     auto it = fFunctions.find(name);
-    if (it == fFunctions.end()) return false;
+    if (it == fFunctions.end()) {
+        if (fPendingPackages.empty()) return false;
+        // Creating a package changes no answer given before: as far as any
+        // caller can tell, its functions were there from the start.
+        const_cast<TInferenceEngine*>(this)->CreatePendingPackages(&name);
+        it = fFunctions.find(name);
+        if (it == fFunctions.end()) return false;
+    }
     out = it->second.fn;
     return true;
 }
 
+int TInferenceEngine::FunctionCount() const {
+    if (!fPendingPackages.empty()) const_cast<TInferenceEngine*>(this)->CreatePendingPackages(nullptr);
+    return int(fFunctions.size());
+}
+
 std::vector<IUserFunction> TInferenceEngine::UserFunctions() const {
+    if (!fPendingPackages.empty()) const_cast<TInferenceEngine*>(this)->CreatePendingPackages(nullptr);
     std::vector<const TFunctionEntry*> entries;
     entries.reserve(fFunctions.size());
     for (const auto& [name, entry] : fFunctions) entries.push_back(&entry);
@@ -209,6 +245,7 @@ std::vector<IUserFunction> TInferenceEngine::UserFunctions() const {
 }
 
 void TInferenceEngine::AddDeffunction(const IUserFunction& fn) {
+    if (!fPendingPackages.empty()) CreatePendingPackages(&fn->FunctionName());
     auto it = fFunctions.find(fn->FunctionName());
     if (it != fFunctions.end() && it->second.fn != fn) {
         switch (fDuplicateConstructs) {

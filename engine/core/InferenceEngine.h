@@ -121,9 +121,10 @@ public:
     std::string PrintUserFunction(const TIEUserFunction& fn) override;
     void AddUserFunction(const IUserFunction& fn) override;
     void RemoveUserFunction(const IUserFunction& fn) override;
-    int FunctionCount() const override { return int(fFunctions.size()); }
+    int FunctionCount() const override;
     bool FindFunction(const std::string& name, IUserFunction& out) const override;
-    // Registered functions in the order they were filed.
+    // Registered functions: the built-in ones first, package by package in
+    // the order of loading, then the others in the order they were filed.
     std::vector<IUserFunction> UserFunctions() const;
     // Files a user-defined function, applying DuplicateConstructs.
     void AddDeffunction(const IUserFunction& fn);
@@ -391,6 +392,9 @@ private:
 
 private:
     void LoadPackages();
+    // Creates the built-in packages not created yet that have a function of
+    // this name (with nullptr: all of them), in the order of loading.
+    void CreatePendingPackages(const std::string* name);
     void CreateSpecialConstructs();
     void ProcessPendingFacts();
     void WatchFact(const char* arrow, const TFact& fact);
@@ -460,6 +464,15 @@ private:
     uint64_t fFunctionsAdded = 0;
     std::vector<std::pair<std::string, IIEValue>> fGlobals;
     std::vector<std::unique_ptr<TUserPackage>> fLoadedPackages;
+    // Built-in packages are created when one of their names is first looked
+    // up (building all nine is most of an engine's start): each waiting one
+    // with its place in the order of loading, which ranks its functions.
+    struct TPendingPackage {
+        TFunctionPackage kind;
+        int place;
+    };
+    std::vector<TPendingPackage> fPendingPackages;
+    int fCreatingPlace = -1;  // the place of the package being created; -1: none
     std::unordered_map<std::string, IIEValue> fStorage;
 
     TTypeChecks fTypeChecks{TTypeCheck::tcStatic};
