@@ -38,14 +38,15 @@ int main(int argc, char** argv) {
     // mapped rather than handing it back and faulting it in again on the
     // next wave (page faults cost far more than the memory).
     mallopt(M_TOP_PAD, 4 << 20);
-    // Building the engine takes about 300 KiB of heap (mostly the function
-    // tables of the packages): its pages are mapped in one call rather than a
-    // page fault each. Blocks this size come from the heap, which keeps them
-    // mapped when they go back (M_TOP_PAD).
+    // Building the engine and reading a small program take about 200 KiB of
+    // heap: its pages are mapped in one call rather than a page fault each
+    // (mapping more than a program uses costs as much as the faults saved).
+    // Blocks this size come from the heap, which keeps them mapped when they
+    // go back (M_TOP_PAD).
     void* warm[3];
-    for (void*& block : warm) block = std::malloc(100 << 10);
+    for (void*& block : warm) block = std::malloc(64 << 10);
     for (void* block : warm) {
-        ie::PopulatePages(block, 100 << 10);
+        ie::PopulatePages(block, 64 << 10);
         std::free(block);
     }
     // Dates and times are read and written in the user's form; numbers keep
