@@ -33,8 +33,7 @@ public:
             __builtin_prefetch(tFree, 1);
             return b;
         }
-        // A fresh chunk is handed out front to back, so a pool that holds
-        // a few objects touches only the pages they are on.
+        // A fresh chunk is handed out front to back.
         if (tFresh == tFreshEnd) Grow();
         void* p = tFresh;
         tFresh += kBlockSize;
