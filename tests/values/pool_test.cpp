@@ -30,7 +30,7 @@ TEST(BlockPool, BlocksFromManyChunksAreDistinctAndKeepTheirContents) {
     std::vector<unsigned char*> sorted = blocks;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    unsigned char* lastFreed96 = nullptr;
+    [[maybe_unused]] unsigned char* lastFreed96 = nullptr;  // pools only: sanitizer builds allocate each block
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (i % 3) {
             TPool96::Put(blocks[i]);
@@ -39,8 +39,11 @@ TEST(BlockPool, BlocksFromManyChunksAreDistinctAndKeepTheirContents) {
             TPool200::Put(blocks[i]);
         }
     }
-    // A freed block comes back before fresh ones.
-    EXPECT_EQ(TPool96::Get(), lastFreed96);
+    void* again = TPool96::Get();
+#ifndef IE_NO_POOLS
+    EXPECT_EQ(again, lastFreed96);  // a freed block comes back before fresh ones
+#endif
+    TPool96::Put(again);
 }
 
 TEST(HeapPages, AssignZeroedReplacesEveryEntry) {
