@@ -142,7 +142,7 @@ void TInferenceEngine::Clear() {
     for (const auto& set : std::vector<TRef<TFactSet>>(fFactSets)) set->EngineFreed();
     fFactSets.clear();
     fDefinedTypes.Clear();
-    for (const IUserFunction& fn : UserFunctions())
+    for (const IUserFunction& fn : FiledFunctions())  // packages not built yet hold no deffunction
         if (fn->IsInterpreted()) {
             fn->RemoveReasoner(this);
             RemoveUserFunction(fn);

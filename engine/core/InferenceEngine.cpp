@@ -233,6 +233,10 @@ int TInferenceEngine::FunctionCount() const {
 
 std::vector<IUserFunction> TInferenceEngine::UserFunctions() const {
     if (!fPendingPackages.empty()) const_cast<TInferenceEngine*>(this)->CreatePendingPackages(nullptr);
+    return FiledFunctions();
+}
+
+std::vector<IUserFunction> TInferenceEngine::FiledFunctions() const {
     std::vector<const TFunctionEntry*> entries;
     entries.reserve(fFunctions.size());
     for (const auto& [name, entry] : fFunctions) entries.push_back(&entry);

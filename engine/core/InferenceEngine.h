@@ -395,6 +395,8 @@ private:
     // Creates the built-in packages not created yet that have a function of
     // this name (with nullptr: all of them), in the order of loading.
     void CreatePendingPackages(const std::string* name);
+    // The functions registered so far, in the order of UserFunctions.
+    std::vector<IUserFunction> FiledFunctions() const;
     void CreateSpecialConstructs();
     void ProcessPendingFacts();
     void WatchFact(const char* arrow, const TFact& fact);
