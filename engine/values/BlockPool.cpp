@@ -8,6 +8,22 @@
 #include <cstdint>
 #include <new>
 
+// A leak checker scans the allocator's blocks, not our mappings: the values
+// in the pools refer to heap blocks (texts), which it must see as reachable.
+#if defined(__SANITIZE_ADDRESS__)
+#define IE_HAS_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IE_HAS_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef IE_HAS_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#define IE_LEAK_CHECKER_ROOT(p, size) __lsan_register_root_region(p, size)
+#else
+#define IE_LEAK_CHECKER_ROOT(p, size) ((void)0)
+#endif
+
 namespace ie {
 
 // Chunks are cut one after the other from regions of their own. The first
@@ -39,14 +55,16 @@ void* PoolChunk(size_t bytes) {
             fresh = std::aligned_alloc(kRegion, kRegion);
             if (!fresh) throw std::bad_alloc();
             madvise(fresh, kRegion, MADV_HUGEPAGE);  // a hint: failure changes nothing
+            tLeft = kRegion;
         } else {
             // A mapping of its own: no allocator header takes a page of it,
             // and the part never cut is never backed.
             fresh = mmap(nullptr, region, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (fresh == MAP_FAILED) throw std::bad_alloc();
+            IE_LEAK_CHECKER_ROOT(fresh, region);
+            tLeft = region;
         }
         tNext = static_cast<char*>(fresh);
-        tLeft = region;
     }
     void* p = tNext;
     tNext += bytes;
