@@ -171,8 +171,6 @@ TEST_F(EngineRun, JoinComparisonsAgreeWithTheGeneralCall) {
     EXPECT_EQ(Run("(assert (q abc))"), "ERROR: Not a numeric type.  Value (abc) is a dtAtom type");
 }
 
-}  // namespace
-
 TEST_F(EngineRun, FunctionsListInTheOrderOfRegistration) {
     const int builtIns = engine.FunctionCount();
     Run("(deffunction c () 3) (deffunction a () 1) (deffunction b () 2)");
@@ -193,3 +191,5 @@ TEST_F(EngineRun, FunctionsListInTheOrderOfRegistration) {
     EXPECT_EQ(lastNames(3), (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(Run("(printout t (a) (b) (c))"), "423");
 }
+
+}  // namespace

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/InferenceEngine.h"
 #include "packages/DefaultPackages.h"
-#include "values/Exceptions.h"
 
 using namespace ie;
 
